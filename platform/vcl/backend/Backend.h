@@ -1,0 +1,99 @@
+#pragma once
+// The narrow interface between the toolkit and a window system. The toolkit composes every window into a
+// pixel buffer and decides everything else (routing, capture, hover, hints, timers, double clicks); a back end
+// only owns native windows, presents pixels, reports input and measures and draws text.
+
+#include "vcl/Types.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+using TNativeWindow = std::uintptr_t; // 0 is no window
+
+enum class TWindowKind {
+    Normal,    // the program's ordinary windows (the borderless launcher window)
+    StayOnTop, // borderless, above other windows, off the taskbar (the progress window)
+    Hint,      // a tooltip: topmost, takes no focus, off the taskbar
+    Dialog,    // a message box: owned by the program, blocks input to its other windows
+};
+
+struct TBackendEvent {
+    enum TKind {
+        None,
+        Expose,       // Rect of Window must be presented again
+        PointerMove,  // Pos in client coordinates of Window
+        ButtonDown,   // Button 1 left, 2 middle, 3 right
+        ButtonUp,
+        Key,          // KeyCode: a Windows virtual-key code (VK_RETURN 13, VK_ESCAPE 27, ...)
+        CloseRequest, // the window system asks Window to close
+        Terminate,    // the session ends or the process was asked to stop (SIGTERM, SIGINT)
+        Activate,     // Window became the active window (or 0: none of ours is)
+    };
+    TKind Kind = None;
+    TNativeWindow Window = 0;
+    TPoint Pos;
+    int Button = 0;
+    unsigned KeyCode = 0;
+    TRect Rect;
+};
+
+class TBackend {
+public:
+    virtual ~TBackend() = default;
+
+    // Windows. Bounds are in screen coordinates; the client area is the whole window (no frames).
+    // Owner is the window a Dialog or StayOnTop window belongs to (0: the application).
+    virtual TNativeWindow CreateWindow(TWindowKind Kind, const TRect& Bounds, const std::string& Caption,
+                                       TNativeWindow Owner) = 0;
+    virtual void DestroyWindow(TNativeWindow W) = 0;
+    virtual void ShowWindow(TNativeWindow W, bool Visible) = 0;
+    virtual void MoveWindow(TNativeWindow W, const TRect& Bounds) = 0;
+    virtual void ActivateWindow(TNativeWindow) {}
+    virtual TNativeWindow ActiveWindow() = 0; // one of ours, or 0
+    // The text of the program's one taskbar entry; empty hides the entry.
+    virtual void SetApplicationTitle(const std::string&) {}
+    // While a Dialog is shown, the program's other windows take no input.
+    virtual void EnableWindow(TNativeWindow, bool) {}
+
+    // Surfaces: show Region (client coordinates) of Pixels now, without waiting for the next event.
+    virtual void Present(TNativeWindow W, const TPixelBuffer& Pixels, const TRect& Region) = 0;
+
+    // Pointer.
+    virtual void SetPointerShape(TNativeWindow W, TCursor Shape) = 0;
+    virtual void SetCapture(TNativeWindow) {}
+    virtual void ReleaseCapture() {}
+    virtual TPoint PointerPos() = 0;            // screen coordinates
+    virtual TNativeWindow WindowUnderPointer() = 0; // one of ours, or 0 when none (or another program's) is there
+    // The size of the pointer's image below its hot spot, for placing hints.
+    virtual int PointerHeight() { return 20; }
+
+    // Screen.
+    virtual TSize ScreenSize() = 0;
+    virtual int PixelsPerInch() { return 96; }
+
+    // Events: wait for the next event until Deadline (a Now() value; negative: no deadline). False on timeout.
+    // Waits without using the processor.
+    virtual bool WaitEvent(TBackendEvent& Event, std::int64_t Deadline) = 0;
+    // True when an event is ready now (the modal run's idle step runs only when none is).
+    virtual bool EventPending() = 0;
+
+    // Text, 8-bit Windows-1250. One path both measures and draws; Draw clips to Clip.
+    virtual TSize MeasureText(const TFontSpec& Font, const std::string& Text) = 0;
+    virtual void DrawText(TPixelBuffer& Target, const TRect& Clip, TPoint Origin, const TFontSpec& Font,
+                          std::uint32_t Rgb, const std::string& Text) = 0;
+
+    // Clock: milliseconds from an arbitrary start, never going back.
+    virtual std::int64_t Now() = 0;
+
+    // A native message box where the window system has one. Returns false when it has none and the toolkit
+    // is to show its own. Icon: 0 none, 0x10 stop (MB_ICONSTOP).
+    virtual bool NativeMessageBox(const std::string& /*Text*/, const std::string& /*Caption*/, unsigned /*Icon*/,
+                                  TNativeWindow /*Owner*/) {
+        return false;
+    }
+};
+
+// The back end of this program, made by the factory file of the back end it was linked with. Fails with one
+// clear sentence (an exception carrying it) when the window system cannot be reached.
+std::unique_ptr<TBackend> CreateBackend();
