@@ -97,3 +97,8 @@ public:
 // The back end of this program, made by the factory file of the back end it was linked with. Fails with one
 // clear sentence (an exception carrying it) when the window system cannot be reached.
 std::unique_ptr<TBackend> CreateBackend();
+
+// The running program's back end: the one set last, else made by CreateBackend() on first use.
+TBackend& Backend();
+// Tests install the headless back end (or a fresh one) with this; it replaces any earlier one.
+void SetBackend(std::unique_ptr<TBackend> B);

@@ -1,0 +1,110 @@
+#pragma once
+// Colours, the canvas over a window's pixel buffer, and pictures.
+
+#include "vcl/SysUtils.h"
+#include "vcl/Types.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+// System colours are the system colour index with the high bit set, as Windows stores them.
+constexpr TColor clSystemColor = static_cast<TColor>(0x80000000u);
+constexpr TColor clBtnFace = clSystemColor | 15;
+constexpr TColor clBtnShadow = clSystemColor | 16;
+constexpr TColor clBtnHighlight = clSystemColor | 20;
+constexpr TColor clWindowText = clSystemColor | 8;
+constexpr TColor clInfoText = clSystemColor | 23;
+constexpr TColor clInfoBk = clSystemColor | 24;
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clWhite = 0xFFFFFF;
+
+// A colour as 0x00RRGGBB for the pixel buffer; system colours take the classic Windows scheme's values
+// (button face C0C0C0, shadow 808080, highlight FFFFFF, tooltip FFFFE1 with black text).
+std::uint32_t ColorToRGB(TColor Color);
+
+class TCanvas;
+
+// A picture that can draw itself stretched into a rectangle.
+class TGraphic {
+public:
+    virtual ~TGraphic() = default;
+    virtual int Width() = 0;
+    virtual int Height() = 0;
+    virtual bool Empty() const = 0;
+    virtual void Draw(TCanvas& Canvas, const TRect& Dest) = 0;
+};
+
+class EJPEG : public Exception { using Exception::Exception; };
+
+// A JPEG picture, decoded with libjpeg when it is first drawn (or its size first asked). A damaged
+// picture raises EJPEG with libjpeg's own words; the process never ends inside the decoder.
+class TJPEGImage : public TGraphic {
+public:
+    void LoadFromBytes(std::span<const std::uint8_t> Bytes); // keeps a copy; does not decode yet
+    int Width() override;
+    int Height() override;
+    bool Empty() const override { return FData.empty(); }
+    void Draw(TCanvas& Canvas, const TRect& Dest) override;
+    const TPixelBuffer& Bitmap(); // the decoded pixels
+
+private:
+    void Decode();
+    std::vector<std::uint8_t> FData;
+    TPixelBuffer FBitmap;
+    bool FDecoded = false;
+};
+
+// The picture property of an image control: holds one graphic.
+class TPicture {
+public:
+    TGraphic* Graphic() const { return FGraphic.get(); }
+    void SetGraphic(std::unique_ptr<TGraphic> G) { FGraphic = std::move(G); }
+
+private:
+    std::unique_ptr<TGraphic> FGraphic;
+};
+
+struct TPen {
+    TColor Color = clBlack;
+};
+struct TBrush {
+    TColor Color = clWhite;
+};
+struct TFont {
+    TFontSpec Spec{"MS Sans Serif", -11};
+    TColor Color = clWindowText;
+};
+
+// Draws into a pixel buffer with its origin moved to Origin and everything clipped to Clip (both in buffer
+// coordinates). Coordinates passed to the drawing calls are relative to the origin.
+class TCanvas {
+public:
+    TCanvas(TPixelBuffer& Target, TPoint Origin, const TRect& Clip);
+    TCanvas(TPixelBuffer& Target); // whole buffer, origin 0,0
+
+    TPen Pen;
+    TBrush Brush;
+    TFont Font;
+
+    // One-pixel solid pen; each segment leaves out its end point, so a polyline leaves out its last point.
+    void MoveTo(int X, int Y);
+    void LineTo(int X, int Y);
+    void Polyline(std::span<const TPoint> Points);
+    void FillRect(const TRect& R); // with the brush
+    void StretchDraw(const TRect& Dest, TGraphic& Graphic);
+    void StretchDrawPixels(const TRect& Dest, const TPixelBuffer& Source);
+    void TextOut(int X, int Y, const AnsiString& Text);   // with the font, through the back end
+    TSize TextExtent(const AnsiString& Text);
+    void SetPixel(int X, int Y, std::uint32_t Rgb);
+    TPixelBuffer& Target() { return FTarget; }
+    TPoint Origin() const { return FOrigin; }
+    TRect ClipRect() const { return FClip; }
+
+private:
+    TPixelBuffer& FTarget;
+    TPoint FOrigin;
+    TRect FClip;
+    TPoint FPenPos;
+};

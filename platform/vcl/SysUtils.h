@@ -1,0 +1,55 @@
+#pragma once
+// Errors that carry the message the user sees, word for word, and text formatting.
+
+#include <exception>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+// 8-bit text in the system's ANSI code page (Windows-1250 for the program's own texts).
+using AnsiString = std::string;
+
+class Exception : public std::exception {
+public:
+    explicit Exception(AnsiString Message) : FMessage(std::move(Message)) {}
+    const AnsiString& Message() const { return FMessage; }
+    const char* what() const noexcept override { return FMessage.c_str(); }
+
+private:
+    AnsiString FMessage;
+};
+
+// An operating-system failure with its code; the message is chosen by the code (InOutErrorMessage).
+class EInOutError : public Exception {
+public:
+    explicit EInOutError(int Code);
+    int ErrorCode;
+};
+
+class EStreamError : public Exception { using Exception::Exception; };
+class EFOpenError : public EStreamError { using EStreamError::EStreamError; };   // "Cannot open file %s"
+class EFCreateError : public EStreamError { using EStreamError::EStreamError; }; // "Cannot create file %s"
+class EWriteError : public EStreamError { using EStreamError::EStreamError; };   // "Stream write error"
+class EReadError : public EStreamError { using EStreamError::EStreamError; };    // "Stream read error"
+class ERegistryException : public Exception { using Exception::Exception; };
+class EInvalidOperation : public Exception { using Exception::Exception; };
+class EOutOfRange : public Exception { using Exception::Exception; };
+
+// One argument of Format: "%d" takes a number, "%s" a text.
+using TFormatArg = std::variant<long long, AnsiString>;
+struct TFormatValue : TFormatArg {
+    TFormatValue(int V) : TFormatArg(static_cast<long long>(V)) {}
+    TFormatValue(long long V) : TFormatArg(V) {}
+    TFormatValue(const char* V) : TFormatArg(AnsiString(V)) {}
+    TFormatValue(AnsiString V) : TFormatArg(std::move(V)) {}
+};
+
+// Replaces each "%d" and "%s" in turn with the next argument; "%%" is one "%". A placeholder without an
+// argument of its kind raises an Exception naming the format.
+AnsiString Format(std::string_view Fmt, const std::vector<TFormatValue>& Args);
+
+// The message of the in-out error for a system error code: 2 "File not found", 3 "Invalid filename",
+// 4 "Too many open files", 5 "File access denied", 100 "Read beyond end of file", 101 "Disk full",
+// 106 "Invalid numeric input", any other "I/O error %d".
+AnsiString InOutErrorMessage(int Code);
