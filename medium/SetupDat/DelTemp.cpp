@@ -1,0 +1,154 @@
+// The cleaner on the medium. The launcher copies it into its staging folder and enters it in the
+// run-once list with the argument "CanDeleteTempDir=yes"; at the next start it removes the staging folder it
+// was started from, with everything in it and itself. It refuses any other argument, and any folder that is
+// not a staging folder, so that a copy started by mistake elsewhere removes nothing.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char* const StagingFolderName = "Rix7ins.tmp";
+const char* const Confirmation = "CanDeleteTempDir=yes";
+
+bool SameNameIgnoringCase(const std::string& A, const char* B) {
+    if (A.size() != std::strlen(B)) return false;
+    for (size_t I = 0; I < A.size(); ++I) {
+        auto Lower = [](unsigned char C) { return C >= 'A' && C <= 'Z' ? C + 32 : C; };
+        if (Lower(A[I]) != Lower(static_cast<unsigned char>(B[I]))) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+#ifdef _WIN32
+#include <windows.h>
+
+namespace {
+
+std::string OwnPath() {
+    char Path[MAX_PATH + 1];
+    DWORD N = GetModuleFileNameA(nullptr, Path, MAX_PATH);
+    return N == 0 || N >= MAX_PATH ? std::string() : std::string(Path, N);
+}
+
+// A file that is still in use (this program) goes at the next start instead.
+void RemoveFile(const std::string& Path) {
+    SetFileAttributesA(Path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!DeleteFileA(Path.c_str())) MoveFileExA(Path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+}
+
+// Junctions and folder links are removed as links; what they point to is never entered.
+bool RemoveTree(const std::string& Folder) {
+    WIN32_FIND_DATAA Entry;
+    HANDLE Find = FindFirstFileA((Folder + "\\*").c_str(), &Entry);
+    if (Find != INVALID_HANDLE_VALUE) {
+        do {
+            std::string Name = Entry.cFileName;
+            if (Name == "." || Name == "..") continue;
+            std::string Path = Folder + "\\" + Name;
+            bool IsFolder = Entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+            bool IsLink = Entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
+            if (IsFolder && !IsLink) RemoveTree(Path);
+            else if (IsFolder) RemoveDirectoryA(Path.c_str());
+            else RemoveFile(Path);
+        } while (FindNextFileA(Find, &Entry));
+        FindClose(Find);
+    }
+    if (RemoveDirectoryA(Folder.c_str())) return true;
+    return MoveFileExA(Folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2 || std::strcmp(argv[1], Confirmation) != 0) {
+        std::fprintf(stderr, "DelTemp: nothing removed; this program is started with the argument %s only.\n",
+                     Confirmation);
+        return 2;
+    }
+    std::string Self = OwnPath();
+    size_t Slash = Self.find_last_of("\\/");
+    if (Slash == std::string::npos) return 1;
+    std::string Folder = Self.substr(0, Slash);
+    size_t ParentSlash = Folder.find_last_of("\\/");
+    std::string Name = ParentSlash == std::string::npos ? Folder : Folder.substr(ParentSlash + 1);
+    if (!SameNameIgnoringCase(Name, StagingFolderName)) {
+        std::fprintf(stderr, "DelTemp: nothing removed; %s is not a staging folder.\n", Folder.c_str());
+        return 2;
+    }
+    return RemoveTree(Folder) ? 0 : 1;
+}
+
+#else
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string OwnPath() {
+    char Path[4096];
+    ssize_t N = readlink("/proc/self/exe", Path, sizeof Path - 1);
+    return N <= 0 ? std::string() : std::string(Path, static_cast<size_t>(N));
+}
+
+// Empties the folder open as Fd. Every entry is looked at without following links, and a subfolder is entered
+// only through a descriptor opened with O_NOFOLLOW, so nothing outside the folder is ever removed.
+bool Empty(int Fd) {
+    DIR* Dir = fdopendir(Fd);
+    if (!Dir) {
+        close(Fd);
+        return false;
+    }
+    bool Ok = true;
+    while (dirent* Entry = readdir(Dir)) {
+        const char* Name = Entry->d_name;
+        if (!std::strcmp(Name, ".") || !std::strcmp(Name, "..")) continue;
+        struct stat St;
+        if (fstatat(dirfd(Dir), Name, &St, AT_SYMLINK_NOFOLLOW) != 0) {
+            Ok = false;
+            continue;
+        }
+        if (S_ISDIR(St.st_mode)) {
+            int Sub = openat(dirfd(Dir), Name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            Ok = Sub >= 0 && Empty(Sub) && unlinkat(dirfd(Dir), Name, AT_REMOVEDIR) == 0 && Ok;
+        } else {
+            Ok = unlinkat(dirfd(Dir), Name, 0) == 0 && Ok;
+        }
+    }
+    closedir(Dir);
+    return Ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2 || std::strcmp(argv[1], Confirmation) != 0) {
+        std::fprintf(stderr, "DelTemp: nothing removed; this program is started with the argument %s only.\n",
+                     Confirmation);
+        return 2;
+    }
+    std::string Self = OwnPath();
+    size_t Slash = Self.rfind('/');
+    if (Slash == std::string::npos || Slash == 0) return 1;
+    std::string Folder = Self.substr(0, Slash);
+    size_t ParentSlash = Folder.rfind('/');
+    std::string Parent = ParentSlash == 0 ? "/" : Folder.substr(0, ParentSlash);
+    std::string Name = Folder.substr(ParentSlash + 1);
+    if (!SameNameIgnoringCase(Name, StagingFolderName)) {
+        std::fprintf(stderr, "DelTemp: nothing removed; %s is not a staging folder.\n", Folder.c_str());
+        return 2;
+    }
+    int ParentFd = open(Parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (ParentFd < 0) return 1;
+    int Fd = openat(ParentFd, Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    bool Ok = Fd >= 0 && Empty(Fd) && unlinkat(ParentFd, Name.c_str(), AT_REMOVEDIR) == 0;
+    close(ParentFd);
+    if (!Ok) std::fprintf(stderr, "DelTemp: %s could not be removed completely.\n", Folder.c_str());
+    return Ok ? 0 : 1;
+}
+#endif
