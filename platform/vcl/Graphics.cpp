@@ -1,0 +1,110 @@
+#include "vcl/Graphics.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+std::uint32_t ColorToRGB(TColor Color) {
+    // The classic Windows scheme, by system colour index (COLOR_SCROLLBAR .. COLOR_INFOBK).
+    static constexpr std::uint32_t SystemColors[] = {
+        0xC0C0C0, 0x008080, 0x000080, 0x808080, 0xC0C0C0, 0xFFFFFF, 0x000000, 0x000000, 0x000000,
+        0xFFFFFF, 0xC0C0C0, 0xC0C0C0, 0x808080, 0x000080, 0xFFFFFF, 0xC0C0C0, 0x808080, 0x808080,
+        0x000000, 0xC0C0C0, 0xFFFFFF, 0x000000, 0xC0C0C0, 0x000000, 0xFFFFE1,
+    };
+    const auto Value = static_cast<std::uint32_t>(Color);
+    if (Value & 0x80000000u) {
+        const std::uint32_t Index = Value & 0xFF;
+        return Index < std::size(SystemColors) ? SystemColors[Index] : 0;
+    }
+    // 0x00BBGGRR as Windows stores it, to the buffer's 0x00RRGGBB.
+    return ((Value & 0xFF) << 16) | (Value & 0xFF00) | ((Value >> 16) & 0xFF);
+}
+
+TCanvas::TCanvas(TPixelBuffer& Target, TPoint Origin, const TRect& Clip)
+    : FTarget(Target), FOrigin(Origin), FClip(IntersectRect(Clip, TRect{0, 0, Target.Width, Target.Height})) {}
+
+TCanvas::TCanvas(TPixelBuffer& Target) : TCanvas(Target, TPoint{}, TRect{0, 0, Target.Width, Target.Height}) {}
+
+void TCanvas::SetPixel(int X, int Y, std::uint32_t Rgb) {
+    const TPoint P{X + FOrigin.X, Y + FOrigin.Y};
+    if (FClip.Contains(P))
+        FTarget.At(P.X, P.Y) = Rgb;
+}
+
+void TCanvas::MoveTo(int X, int Y) {
+    FPenPos = TPoint{X, Y};
+}
+
+// Bresenham from the pen position to (X, Y) without the end point, as GDI draws with a one-pixel pen, so that
+// joined segments draw each corner once and a polyline leaves out its last point.
+void TCanvas::LineTo(int X, int Y) {
+    const std::uint32_t Rgb = ColorToRGB(Pen.Color);
+    int X0 = FPenPos.X, Y0 = FPenPos.Y;
+    const int Dx = std::abs(X - X0), Dy = std::abs(Y - Y0);
+    const int Sx = X0 < X ? 1 : -1, Sy = Y0 < Y ? 1 : -1;
+    if (Dx >= Dy) {
+        int Err = 2 * Dy - Dx;
+        for (int I = 0; I < Dx; ++I, X0 += Sx) {
+            SetPixel(X0, Y0, Rgb);
+            if (Err > 0) {
+                Y0 += Sy;
+                Err -= 2 * Dx;
+            }
+            Err += 2 * Dy;
+        }
+    } else {
+        int Err = 2 * Dx - Dy;
+        for (int I = 0; I < Dy; ++I, Y0 += Sy) {
+            SetPixel(X0, Y0, Rgb);
+            if (Err > 0) {
+                X0 += Sx;
+                Err -= 2 * Dy;
+            }
+            Err += 2 * Dx;
+        }
+    }
+    FPenPos = TPoint{X, Y};
+}
+
+// Like GDI's Polyline, this neither uses nor moves the pen position.
+void TCanvas::Polyline(std::span<const TPoint> Points) {
+    if (Points.empty())
+        return;
+    const TPoint Saved = FPenPos;
+    MoveTo(Points[0].X, Points[0].Y);
+    for (const TPoint& P : Points.subspan(1))
+        LineTo(P.X, P.Y);
+    FPenPos = Saved;
+}
+
+void TCanvas::FillRect(const TRect& R) {
+    const TRect Area = IntersectRect(
+        TRect{R.Left + FOrigin.X, R.Top + FOrigin.Y, R.Right + FOrigin.X, R.Bottom + FOrigin.Y}, FClip);
+    const std::uint32_t Rgb = ColorToRGB(Brush.Color);
+    for (int Y = Area.Top; Y < Area.Bottom; ++Y)
+        std::fill_n(&FTarget.At(Area.Left, Y), Area.Width(), Rgb);
+}
+
+void TCanvas::StretchDraw(const TRect& Dest, TGraphic& Graphic) {
+    if (!Graphic.Empty())
+        Graphic.Draw(*this, Dest);
+}
+
+// Nearest neighbour, sampled at each destination pixel's centre. The launcher's picture grows by one pixel
+// each way (400 x 200 onto 401 x 201): this repeats one middle column and one middle row and keeps every
+// other pixel exactly, so the lettering on the picture stays sharp, where a bilinear filter would blur the
+// whole picture by up to half a pixel.
+void TCanvas::StretchDrawPixels(const TRect& Dest, const TPixelBuffer& Source) {
+    if (Dest.IsEmpty() || Source.Width <= 0 || Source.Height <= 0)
+        return;
+    const TRect Abs{Dest.Left + FOrigin.X, Dest.Top + FOrigin.Y, Dest.Right + FOrigin.X, Dest.Bottom + FOrigin.Y};
+    const TRect Area = IntersectRect(Abs, FClip);
+    const long long Dw = Dest.Width(), Dh = Dest.Height();
+    for (int Y = Area.Top; Y < Area.Bottom; ++Y) {
+        const auto Sy = static_cast<int>((2LL * (Y - Abs.Top) + 1) * Source.Height / (2 * Dh));
+        std::uint32_t* Row = &FTarget.At(0, Y);
+        for (int X = Area.Left; X < Area.Right; ++X) {
+            const auto Sx = static_cast<int>((2LL * (X - Abs.Left) + 1) * Source.Width / (2 * Dw));
+            Row[X] = Source.At(Sx, Sy);
+        }
+    }
+}

@@ -1,0 +1,163 @@
+#include "vcl/Graphics.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <string>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace {
+// A picture larger than this is refused before its pixels are allocated: the header's sizes are the
+// file's word, and a damaged one could ask for gigabytes.
+constexpr unsigned MaxSide = 16384;
+constexpr unsigned long long MaxPixels = 32ull << 20;
+
+// libjpeg's own error handler ends the process. Ours jumps back to the decode call, which turns the message
+// into an exception; the jump crosses only libjpeg's C frames.
+struct TErrorManager {
+    jpeg_error_mgr Pub;
+    std::jmp_buf Jump;
+    char Message[JMSG_LENGTH_MAX];
+};
+
+void ErrorExit(j_common_ptr Info) {
+    auto* Err = reinterpret_cast<TErrorManager*>(Info->err);
+    Info->err->format_message(Info, Err->Message);
+    std::longjmp(Err->Jump, 1);
+}
+
+// Warnings are corrupt data (a truncated file, bad Huffman codes) that libjpeg would paint grey and go on
+// with; a picture built into the program is never like that, so one is an error.
+void EmitMessage(j_common_ptr Info, int Level) {
+    if (Level < 0)
+        ErrorExit(Info);
+}
+
+void OutputMessage(j_common_ptr) {}
+
+// The bytes are all in memory from the start. Running past their end means the file is cut short.
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+boolean FillInputBuffer(j_decompress_ptr Info) {
+    Info->err->msg_code = JWRN_JPEG_EOF;
+    Info->err->error_exit(reinterpret_cast<j_common_ptr>(Info));
+    return FALSE;
+}
+
+void SkipInputData(j_decompress_ptr Info, long Count) {
+    if (Count <= 0)
+        return;
+    if (static_cast<unsigned long>(Count) > Info->src->bytes_in_buffer)
+        FillInputBuffer(Info);
+    Info->src->next_input_byte += Count;
+    Info->src->bytes_in_buffer -= static_cast<size_t>(Count);
+}
+
+void Refuse(j_decompress_ptr Info, const char* Why) {
+    auto* Err = reinterpret_cast<TErrorManager*>(Info->err);
+    std::snprintf(Err->Message, sizeof Err->Message, "%s", Why);
+    std::longjmp(Err->Jump, 1);
+}
+
+// Decodes into Out. On failure Message holds libjpeg's words and the result is false. Everything with a
+// destructor lives in the caller, so the jump skips no C++ object.
+bool DecodeJpeg(const std::vector<std::uint8_t>& Data, TPixelBuffer& Out, std::vector<JSAMPLE>& Row,
+                std::string& Message) {
+    jpeg_decompress_struct Info{};
+    TErrorManager Err{};
+    jpeg_source_mgr Source{};
+    Info.err = jpeg_std_error(&Err.Pub);
+    Err.Pub.error_exit = ErrorExit;
+    Err.Pub.emit_message = EmitMessage;
+    Err.Pub.output_message = OutputMessage;
+    if (setjmp(Err.Jump)) {
+        jpeg_destroy_decompress(&Info);
+        Message = Err.Message;
+        return false;
+    }
+    jpeg_create_decompress(&Info);
+    Source.next_input_byte = Data.data();
+    Source.bytes_in_buffer = Data.size();
+    Source.init_source = InitSource;
+    Source.fill_input_buffer = FillInputBuffer;
+    Source.skip_input_data = SkipInputData;
+    Source.resync_to_restart = jpeg_resync_to_restart;
+    Source.term_source = TermSource;
+    Info.src = &Source;
+
+    jpeg_read_header(&Info, TRUE);
+    if (Info.image_width > MaxSide || Info.image_height > MaxSide ||
+        1ull * Info.image_width * Info.image_height > MaxPixels)
+        Refuse(&Info, "Picture too large");
+    if (Info.jpeg_color_space == JCS_GRAYSCALE)
+        Info.out_color_space = JCS_GRAYSCALE;
+    else if (Info.jpeg_color_space == JCS_YCbCr || Info.jpeg_color_space == JCS_RGB)
+        Info.out_color_space = JCS_RGB;
+    else
+        Refuse(&Info, "Unsupported colour space (only RGB and grayscale pictures are drawn)");
+    jpeg_start_decompress(&Info);
+
+    const int W = static_cast<int>(Info.output_width), H = static_cast<int>(Info.output_height);
+    const int Components = Info.output_components;
+    try {
+        Out.Resize(W, H);
+        Row.resize(static_cast<size_t>(W) * Components);
+    } catch (...) {
+        jpeg_destroy_decompress(&Info);
+        throw;
+    }
+    while (Info.output_scanline < Info.output_height) {
+        const int Y = static_cast<int>(Info.output_scanline);
+        JSAMPROW Rows[1] = {Row.data()};
+        jpeg_read_scanlines(&Info, Rows, 1);
+        std::uint32_t* Dest = &Out.Pixels[static_cast<size_t>(Y) * W];
+        for (int X = 0; X < W; ++X) {
+            const JSAMPLE* S = &Row[static_cast<size_t>(X) * Components];
+            const std::uint32_t R = S[0], G = Components == 3 ? S[1] : S[0], B = Components == 3 ? S[2] : S[0];
+            Dest[X] = (R << 16) | (G << 8) | B;
+        }
+    }
+    jpeg_finish_decompress(&Info);
+    jpeg_destroy_decompress(&Info);
+    return true;
+}
+} // namespace
+
+void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> Bytes) {
+    FData.assign(Bytes.begin(), Bytes.end());
+    FBitmap = TPixelBuffer{};
+    FDecoded = false;
+}
+
+void TJPEGImage::Decode() {
+    if (FDecoded || FData.empty())
+        return;
+    TPixelBuffer Out;
+    std::vector<JSAMPLE> Row;
+    std::string Message;
+    if (!DecodeJpeg(FData, Out, Row, Message))
+        throw EJPEG("JPEG error: " + Message);
+    FBitmap = std::move(Out);
+    FDecoded = true;
+}
+
+int TJPEGImage::Width() {
+    Decode();
+    return FBitmap.Width;
+}
+
+int TJPEGImage::Height() {
+    Decode();
+    return FBitmap.Height;
+}
+
+const TPixelBuffer& TJPEGImage::Bitmap() {
+    Decode();
+    return FBitmap;
+}
+
+void TJPEGImage::Draw(TCanvas& Canvas, const TRect& Dest) {
+    Canvas.StretchDrawPixels(Dest, Bitmap());
+}
