@@ -1,5 +1,5 @@
 # The toolkit's base units: errors and formatting, plain types, canvas and pictures, the layout reader.
-include(${PROJECT_SOURCE_DIR}/cmake/Embed.cmake OPTIONAL)
+include(${PROJECT_SOURCE_DIR}/cmake/Embed.cmake)
 
 set(vcl_base_sources)
 foreach(unit Types SysUtils Graphics CanvasText Jpeg Layout)
