@@ -4,8 +4,6 @@
 # executable that uses the toolkit calls it once, with no files when it embeds none. The source is written at
 # build time by a CMake script, so it needs no host tool and works as well when cross-compiling, and it is
 # written again whenever one of the files changes.
-set(SETUP_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/EmbedFiles.cmake)
-
 function(setup_embed_resources target)
     list(LENGTH ARGN count)
     math(EXPR odd "${count} % 2")
@@ -38,15 +36,16 @@ function(setup_embed_resources target)
         string(APPEND manifest "${name}\t${path}\n")
     endwhile()
 
+    set(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/EmbedFiles.cmake)
     set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources)
     set(output ${dir}/Resources.cpp)
     # Rewritten only when its content changes, so a configure run alone rebuilds nothing.
     file(GENERATE OUTPUT ${dir}/manifest.txt CONTENT "${manifest}")
     add_custom_command(
         OUTPUT ${output}
-        COMMAND ${CMAKE_COMMAND} -DMANIFEST=${dir}/manifest.txt -DOUTPUT=${output} -P ${SETUP_EMBED_SCRIPT}
-        DEPENDS ${files} ${dir}/manifest.txt ${SETUP_EMBED_SCRIPT}
-        COMMENT "Embedding ${count} resource argument(s) into ${target}"
+        COMMAND ${CMAKE_COMMAND} -DMANIFEST=${dir}/manifest.txt -DOUTPUT=${output} -P ${script}
+        DEPENDS ${files} ${dir}/manifest.txt ${script}
+        COMMENT "Embedding resources into ${target}"
         VERBATIM)
     target_sources(${target} PRIVATE ${output})
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform)

@@ -61,6 +61,13 @@ void Refuse(j_decompress_ptr Info, const char* Why) {
     std::longjmp(Err->Jump, 1);
 }
 
+void RefuseSize(j_decompress_ptr Info) {
+    auto* Err = reinterpret_cast<TErrorManager*>(Info->err);
+    std::snprintf(Err->Message, sizeof Err->Message, "Picture too large: %u x %u pixels", Info->image_width,
+                  Info->image_height);
+    std::longjmp(Err->Jump, 1);
+}
+
 // Decodes into Out. On failure Message holds libjpeg's words and the result is false. Everything with a
 // destructor lives in the caller, so the jump skips no C++ object.
 bool DecodeJpeg(const std::vector<std::uint8_t>& Data, TPixelBuffer& Out, std::vector<JSAMPLE>& Row,
@@ -90,7 +97,7 @@ bool DecodeJpeg(const std::vector<std::uint8_t>& Data, TPixelBuffer& Out, std::v
     jpeg_read_header(&Info, TRUE);
     if (Info.image_width > MaxSide || Info.image_height > MaxSide ||
         1ull * Info.image_width * Info.image_height > MaxPixels)
-        Refuse(&Info, "Picture too large");
+        RefuseSize(&Info);
     if (Info.jpeg_color_space == JCS_GRAYSCALE)
         Info.out_color_space = JCS_GRAYSCALE;
     else if (Info.jpeg_color_space == JCS_YCbCr || Info.jpeg_color_space == JCS_RGB)

@@ -107,7 +107,8 @@ private:
             V.Kind = TLayoutValue::Integer;
             V.Int = FTok.Int;
             Next();
-        } else if (FTok.Kind == TToken::Name && FTok.Value.find('.') == std::string::npos) {
+        } else if (FTok.Kind == TToken::Name && FTok.Value.find('.') == std::string::npos && !IsWord("end") &&
+                   !IsWord("object")) {
             V.Kind = TLayoutValue::Identifier;
             V.Text = FTok.Value;
             Next();

@@ -1,0 +1,13 @@
+# Tests of the toolkit's base units: no back end and no display needed.
+setup_test(vcl_base_test unit SysUtilsTest.cpp GraphicsTest.cpp JpegTest.cpp LayoutTest.cpp ResourcesTest.cpp)
+target_link_libraries(vcl_base_test PRIVATE vcl_base)
+target_compile_definitions(vcl_base_test PRIVATE VCL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+setup_embed_resources(vcl_base_test
+    quarters.jpg data/quarters.jpg
+    gray.jpg data/gray.jpg
+    empty.bin data/empty.bin)
+
+# A program that embeds nothing still links, and finds nothing.
+setup_test(vcl_resources_empty_test unit ResourcesEmptyTest.cpp)
+target_link_libraries(vcl_resources_empty_test PRIVATE vcl_base)
+setup_embed_resources(vcl_resources_empty_test)
