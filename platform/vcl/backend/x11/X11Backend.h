@@ -1,0 +1,102 @@
+#pragma once
+// The X11 back end: every toolkit window is a top-level X window without subwindows, painted from a
+// client-side copy of what the toolkit presented last, so that exposures need no help from the toolkit.
+
+#include "vcl/backend/Backend.h"
+#include "X11Text.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+struct _XDisplay;
+struct _XImage;
+
+class TX11Backend final : public TBackend {
+public:
+    TX11Backend(); // opens the display named by DISPLAY; raises Exception with one sentence when it cannot
+    ~TX11Backend() override;
+
+    TNativeWindow CreateWindow(TWindowKind Kind, const TRect& Bounds, const std::string& Caption,
+                               TNativeWindow Owner) override;
+    void DestroyWindow(TNativeWindow W) override;
+    void ShowWindow(TNativeWindow W, bool Visible) override;
+    void MoveWindow(TNativeWindow W, const TRect& Bounds) override;
+    void ActivateWindow(TNativeWindow W) override;
+    TNativeWindow ActiveWindow() override;
+    void SetApplicationTitle(const std::string& Title) override;
+    void EnableWindow(TNativeWindow W, bool Enabled) override;
+
+    void Present(TNativeWindow W, const TPixelBuffer& Pixels, const TRect& Region) override;
+
+    void SetPointerShape(TNativeWindow W, TCursor Shape) override;
+    void SetCapture(TNativeWindow W) override;
+    void ReleaseCapture() override;
+    TPoint PointerPos() override;
+    TNativeWindow WindowUnderPointer() override;
+
+    TSize ScreenSize() override;
+    int PixelsPerInch() override { return FPixelsPerInch; }
+
+    bool WaitEvent(TBackendEvent& Event, std::int64_t Deadline) override;
+    bool EventPending() override;
+
+    TSize MeasureText(const TFontSpec& Font, const std::string& Text) override;
+    void DrawText(TPixelBuffer& Target, const TRect& Clip, TPoint Origin, const TFontSpec& Font, std::uint32_t Rgb,
+                  const std::string& Text) override;
+
+    std::int64_t Now() override;
+
+private:
+    struct TWin {
+        TWindowKind Kind = TWindowKind::Normal;
+        TNativeWindow Owner = 0;
+        std::string Caption;
+        TRect Bounds;
+        bool Mapped = false;
+        bool Enabled = true;
+        bool FocusOnMap = false;
+        _XImage* Image = nullptr;     // the copy of the presented pixels, in the server's format
+        std::vector<char> ImageData;  // its bytes
+        bool Presented = false;       // the copy is whole: exposures are answered from it
+    };
+
+    enum TAtom {
+        aWmProtocols, aWmDeleteWindow, aMotifHints, aNetWmState, aStateAbove, aStateSkipTaskbar,
+        aStateSkipPager, aStateModal, aNetWmWindowType, aTypeNormal, aTypeDialog, aTypeTooltip, aNetWmName,
+        aUtf8String, aNetActiveWindow, aNetWmPid, aAtomCount
+    };
+
+    // Windows (X11Windows.cpp).
+    TWin* Find(TNativeWindow W);
+    void SetNames(TNativeWindow W, const TWin& Win);
+    void SetState(TNativeWindow W, const TWin& Win);
+    void SetSizeHints(TNativeWindow W, const TRect& Bounds);
+    void AllocImage(TWin& Win);
+    void FreeImage(TWin& Win);
+    void PutImage(TNativeWindow W, TWin& Win, const TRect& Region);
+    TNativeWindow MainWindow();
+
+    // Events (X11Input.cpp).
+    bool Translate(void* XEvent, TBackendEvent& Event);
+    bool TakeSignal();
+    TNativeWindow OurTopLevel(unsigned long XWindow);
+    unsigned long CursorFor(TCursor Shape);
+
+    _XDisplay* FDisplay = nullptr;
+    int FScreen = 0;
+    unsigned long FRoot = 0;
+    unsigned long FAtoms[aAtomCount] = {};
+    std::map<TNativeWindow, TWin> FWindows;
+    std::map<unsigned, unsigned long> FCursors; // by X cursor-font glyph
+    std::deque<TBackendEvent> FQueue;          // translated, not yet taken
+    bool FLostReported = false;
+    std::string FTitle;
+    bool FTitleSet = false;
+    TNativeWindow FCapture = 0;
+    TNativeWindow FLastActive = 0;
+    int FPixelsPerInch = 96;
+    TX11Text FText;
+};

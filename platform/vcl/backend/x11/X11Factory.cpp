@@ -1,0 +1,117 @@
+#include "X11Backend.h"
+
+#include "vcl/SysUtils.h"
+
+#include "X11Headers.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
+
+// Process-wide state shared with the signal handler and Xlib's error hooks (file-local on purpose).
+namespace x11 {
+int SignalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t SignalSeen = 0;
+bool DisplayLost = false;
+}
+
+namespace {
+void OnSignal(int) {
+    x11::SignalSeen = 1;
+    int Saved = errno;
+    char Byte = 1;
+    [[maybe_unused]] auto N = write(x11::SignalPipe[1], &Byte, 1);
+    errno = Saved;
+}
+
+// A window that vanished between our request and the server's answer is no reason to stop the program.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+// The connection is gone (the session ended): the event wait reports Terminate instead of Xlib ending us.
+int OnIOError(Display*) { return 0; }
+void OnIOErrorExit(Display*, void*) { x11::DisplayLost = true; }
+
+void InstallSignals() {
+    if (x11::SignalPipe[0] >= 0) return;
+    if (pipe2(x11::SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    struct sigaction Action {};
+    Action.sa_handler = OnSignal;
+    sigemptyset(&Action.sa_mask);
+    Action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &Action, nullptr);
+    sigaction(SIGINT, &Action, nullptr);
+}
+
+int ReadDpi(Display* D) {
+    const char* Resources = XResourceManagerString(D);
+    if (!Resources) return 96;
+    for (const char* Line = Resources; *Line;) {
+        const char* End = std::strchr(Line, '\n');
+        if (std::strncmp(Line, "Xft.dpi:", 8) == 0) {
+            double Dpi = std::strtod(Line + 8, nullptr);
+            if (Dpi >= 24 && Dpi <= 960) return static_cast<int>(Dpi + 0.5);
+        }
+        if (!End) break;
+        Line = End + 1;
+    }
+    return 96;
+}
+} // namespace
+
+TX11Backend::TX11Backend() {
+    const char* Name = std::getenv("DISPLAY");
+    FDisplay = XOpenDisplay(nullptr);
+    if (!FDisplay) {
+        if (!Name || !*Name)
+            throw Exception("Cannot open the X display: DISPLAY is not set; start the program inside an X session "
+                            "or set DISPLAY.");
+        throw Exception(std::string("Cannot open the X display '") + Name +
+                        "' (DISPLAY): start the program inside an X session or set DISPLAY.");
+    }
+    XSetErrorHandler(IgnoreError);
+    XSetIOErrorHandler(OnIOError);
+    XSetIOErrorExitHandler(FDisplay, OnIOErrorExit, nullptr);
+    fcntl(ConnectionNumber(FDisplay), F_SETFD, FD_CLOEXEC);
+    FScreen = DefaultScreen(FDisplay);
+    FRoot = RootWindow(FDisplay, FScreen);
+    static const char* Names[aAtomCount] = {
+        "WM_PROTOCOLS", "WM_DELETE_WINDOW", "_MOTIF_WM_HINTS", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE",
+        "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_MODAL", "_NET_WM_WINDOW_TYPE",
+        "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_NAME",
+        "UTF8_STRING", "_NET_ACTIVE_WINDOW", "_NET_WM_PID"};
+    Atom Atoms[aAtomCount];
+    XInternAtoms(FDisplay, const_cast<char**>(Names), aAtomCount, False, Atoms);
+    for (int I = 0; I < aAtomCount; ++I) FAtoms[I] = Atoms[I];
+    FPixelsPerInch = ReadDpi(FDisplay);
+    InstallSignals();
+}
+
+TX11Backend::~TX11Backend() {
+    if (x11::DisplayLost) return;
+    while (!FWindows.empty()) DestroyWindow(FWindows.begin()->first);
+    for (auto& [Shape, C] : FCursors) XFreeCursor(FDisplay, C);
+    XCloseDisplay(FDisplay);
+}
+
+std::unique_ptr<TBackend> CreateBackend() { return std::make_unique<TX11Backend>(); }
+
+TSize TX11Backend::ScreenSize() {
+    return {DisplayWidth(FDisplay, FScreen), DisplayHeight(FDisplay, FScreen)};
+}
+
+std::int64_t TX11Backend::Now() {
+    timespec T{};
+    clock_gettime(CLOCK_MONOTONIC, &T);
+    return static_cast<std::int64_t>(T.tv_sec) * 1000 + T.tv_nsec / 1000000;
+}
+
+TSize TX11Backend::MeasureText(const TFontSpec& Font, const std::string& Text) { return FText.Measure(Font, Text); }
+
+void TX11Backend::DrawText(TPixelBuffer& Target, const TRect& Clip, TPoint Origin, const TFontSpec& Font,
+                           std::uint32_t Rgb, const std::string& Text) {
+    FText.Draw(Target, Clip, Origin, Font, Rgb, Text);
+}

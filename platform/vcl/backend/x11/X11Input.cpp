@@ -1,0 +1,231 @@
+#include "X11Backend.h"
+
+#include "X11Headers.h"
+
+#include <X11/keysym.h>
+#include <cerrno>
+#include <csignal>
+#include <poll.h>
+#include <unistd.h>
+
+namespace x11 {
+extern int SignalPipe[2];
+extern volatile std::sig_atomic_t SignalSeen;
+extern bool DisplayLost;
+}
+
+namespace {
+unsigned VirtualKey(KeySym K) {
+    if (K >= XK_a && K <= XK_z) return static_cast<unsigned>('A' + (K - XK_a));
+    if (K >= XK_A && K <= XK_Z) return static_cast<unsigned>('A' + (K - XK_A));
+    if (K >= XK_0 && K <= XK_9) return static_cast<unsigned>('0' + (K - XK_0));
+    if (K >= XK_F1 && K <= XK_F12) return static_cast<unsigned>(112 + (K - XK_F1));
+    switch (K) {
+    case XK_BackSpace: return 8;
+    case XK_Tab: return 9;
+    case XK_Return: case XK_KP_Enter: return 13;
+    case XK_Shift_L: case XK_Shift_R: return 16;
+    case XK_Control_L: case XK_Control_R: return 17;
+    case XK_Alt_L: case XK_Alt_R: return 18;
+    case XK_Escape: return 27;
+    case XK_space: return 32;
+    case XK_Prior: return 33;
+    case XK_Next: return 34;
+    case XK_End: return 35;
+    case XK_Home: return 36;
+    case XK_Left: return 37;
+    case XK_Up: return 38;
+    case XK_Right: return 39;
+    case XK_Down: return 40;
+    case XK_Insert: return 45;
+    case XK_Delete: return 46;
+    default: return 0;
+    }
+}
+} // namespace
+
+bool TX11Backend::TakeSignal() {
+    if (!x11::SignalSeen) return false;
+    x11::SignalSeen = 0;
+    char Drain[64];
+    while (read(x11::SignalPipe[0], Drain, sizeof Drain) > 0) {
+    }
+    return true;
+}
+
+TNativeWindow TX11Backend::OurTopLevel(unsigned long XWindow) {
+    for (int Depth = 0; XWindow && XWindow != FRoot && Depth < 16; ++Depth) {
+        if (FWindows.count(XWindow)) return XWindow;
+        Window Root = 0, Parent = 0, *Children = nullptr;
+        unsigned Count = 0;
+        if (!XQueryTree(FDisplay, XWindow, &Root, &Parent, &Children, &Count)) return 0;
+        if (Children) XFree(Children);
+        XWindow = Parent;
+    }
+    return 0;
+}
+
+// Turns one X event into the toolkit's; false for events handled here (exposures of a presented window,
+// focus arriving after a map) or of no interest.
+bool TX11Backend::Translate(void* Raw, TBackendEvent& Event) {
+    XEvent& E = *static_cast<XEvent*>(Raw);
+    TWin* Win = Find(E.xany.window);
+    if (!Win) return false;
+    Event = {};
+    Event.Window = E.xany.window;
+    switch (E.type) {
+    case x11::ExposeEvent: {
+        TRect R = Bounds(E.xexpose.x, E.xexpose.y, E.xexpose.width, E.xexpose.height);
+        if (Win->Presented) {
+            PutImage(E.xany.window, *Win, R);
+            return false;
+        }
+        Event.Kind = TBackendEvent::Expose;
+        Event.Rect = R;
+        return true;
+    }
+    case MotionNotify:
+        // Only the latest position matters; older moves still queued are dropped.
+        while (XCheckTypedWindowEvent(FDisplay, E.xany.window, MotionNotify, &E)) {
+        }
+        Event.Kind = TBackendEvent::PointerMove;
+        Event.Pos = {E.xmotion.x, E.xmotion.y};
+        return Win->Enabled;
+    case EnterNotify:
+    case LeaveNotify:
+        // Crossing into or out of a window wakes the loop, so its idle step sees the pointer's new place.
+        if (E.xcrossing.mode != NotifyNormal) return false;
+        Event.Kind = TBackendEvent::PointerMove;
+        Event.Pos = {E.xcrossing.x, E.xcrossing.y};
+        return Win->Enabled;
+    case ButtonPress:
+    case ButtonRelease:
+        if (E.xbutton.button < 1 || E.xbutton.button > 3) return false; // the wheel is not a button here
+        Event.Kind = E.type == ButtonPress ? TBackendEvent::ButtonDown : TBackendEvent::ButtonUp;
+        Event.Button = static_cast<int>(E.xbutton.button);
+        Event.Pos = {E.xbutton.x, E.xbutton.y};
+        return Win->Enabled;
+    case KeyPress:
+        Event.Kind = TBackendEvent::Key;
+        Event.KeyCode = VirtualKey(XLookupKeysym(&E.xkey, 0));
+        return Win->Enabled && Event.KeyCode != 0;
+    case FocusIn:
+    case FocusOut: {
+        if (E.xfocus.mode == NotifyGrab || E.xfocus.mode == NotifyUngrab) return false;
+        TNativeWindow Active = ActiveWindow();
+        if (Active == FLastActive) return false;
+        FLastActive = Active;
+        Event.Kind = TBackendEvent::Activate;
+        Event.Window = Active;
+        return true;
+    }
+    case ClientMessage:
+        if (E.xclient.message_type != FAtoms[aWmProtocols] ||
+            static_cast<unsigned long>(E.xclient.data.l[0]) != FAtoms[aWmDeleteWindow])
+            return false;
+        Event.Kind = TBackendEvent::CloseRequest;
+        return Win->Enabled;
+    case MapNotify:
+        if (Win->FocusOnMap) {
+            Win->FocusOnMap = false;
+            XSetInputFocus(FDisplay, E.xany.window, RevertToParent, CurrentTime);
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool TX11Backend::EventPending() {
+    if (!FQueue.empty() || x11::SignalSeen) return true;
+    if (x11::DisplayLost) return !FLostReported;
+    // Events this back end handles itself are taken now, so they never keep the idle step from running.
+    while (XPending(FDisplay) > 0) {
+        XEvent E;
+        XNextEvent(FDisplay, &E);
+        TBackendEvent Event;
+        if (Translate(&E, Event)) {
+            FQueue.push_back(Event);
+            return true;
+        }
+    }
+    XFlush(FDisplay);
+    return false;
+}
+
+bool TX11Backend::WaitEvent(TBackendEvent& Event, std::int64_t Deadline) {
+    for (;;) {
+        if (TakeSignal() || (x11::DisplayLost && !FLostReported)) {
+            FLostReported = x11::DisplayLost;
+            Event = {};
+            Event.Kind = TBackendEvent::Terminate;
+            return true;
+        }
+        if (EventPending() && !FQueue.empty()) {
+            Event = FQueue.front();
+            FQueue.pop_front();
+            return true;
+        }
+        int Timeout = -1;
+        if (Deadline >= 0) {
+            std::int64_t Left = Deadline - Now();
+            if (Left <= 0) return false;
+            Timeout = static_cast<int>(std::min<std::int64_t>(Left, 1 << 30));
+        }
+        pollfd Fds[2] = {{x11::SignalPipe[0], POLLIN, 0}, {x11::DisplayLost ? -1 : ConnectionNumber(FDisplay), POLLIN, 0}};
+        if (poll(Fds, 2, Timeout) < 0 && errno != EINTR) return false;
+    }
+}
+
+TPoint TX11Backend::PointerPos() {
+    Window Root = 0, Child = 0;
+    int RootX = 0, RootY = 0, X = 0, Y = 0;
+    unsigned Mask = 0;
+    if (x11::DisplayLost || !XQueryPointer(FDisplay, FRoot, &Root, &Child, &RootX, &RootY, &X, &Y, &Mask)) return {};
+    return {RootX, RootY};
+}
+
+TNativeWindow TX11Backend::WindowUnderPointer() {
+    // Down from the root through window-manager frames; any other program's window on the way hides ours.
+    Window Current = FRoot;
+    for (int Depth = 0; !x11::DisplayLost && Depth < 16; ++Depth) {
+        Window Root = 0, Child = 0;
+        int RootX = 0, RootY = 0, X = 0, Y = 0;
+        unsigned Mask = 0;
+        if (!XQueryPointer(FDisplay, Current, &Root, &Child, &RootX, &RootY, &X, &Y, &Mask) || !Child) return 0;
+        if (auto It = FWindows.find(Child); It != FWindows.end()) return It->second.Mapped ? Child : 0;
+        Current = Child;
+    }
+    return 0;
+}
+
+unsigned long TX11Backend::CursorFor(TCursor Shape) {
+    unsigned Glyph = Shape == crHandPoint ? XC_hand2 : Shape == crHourGlass ? XC_watch : XC_left_ptr;
+    auto& C = FCursors[Glyph];
+    if (!C) C = XCreateFontCursor(FDisplay, Glyph);
+    return C;
+}
+
+void TX11Backend::SetPointerShape(TNativeWindow W, TCursor Shape) {
+    if (x11::DisplayLost) return;
+    // No window: every window of the program (the busy pointer).
+    for (auto& [Id, Win] : FWindows)
+        if (!W || Id == W) XDefineCursor(FDisplay, Id, CursorFor(Shape));
+    // Shown at once: the copy loop turns no message loop that would flush it later.
+    XFlush(FDisplay);
+}
+
+void TX11Backend::SetCapture(TNativeWindow W) {
+    if (!Find(W)) return;
+    FCapture = W;
+    XGrabPointer(FDisplay, W, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                 GrabModeAsync, x11::NoneId, x11::NoneId, CurrentTime);
+    XFlush(FDisplay);
+}
+
+void TX11Backend::ReleaseCapture() {
+    FCapture = 0;
+    if (x11::DisplayLost) return;
+    XUngrabPointer(FDisplay, CurrentTime);
+    XFlush(FDisplay);
+}

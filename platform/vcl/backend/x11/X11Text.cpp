@@ -1,0 +1,157 @@
+#include "X11Text.h"
+
+#include "vcl/SysUtils.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <array>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace {
+// Windows-1250 from 0x80 up; 0xFFFD marks the five bytes the code page leaves undefined.
+constexpr char16_t Cp1250High[128] = {
+    0x20AC, 0xFFFD, 0x201A, 0xFFFD, 0x201E, 0x2026, 0x2020, 0x2021, 0xFFFD, 0x2030, 0x0160, 0x2039, 0x015A, 0x0164,
+    0x017D, 0x0179, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0xFFFD, 0x2122, 0x0161, 0x203A,
+    0x015B, 0x0165, 0x017E, 0x017A, 0x00A0, 0x02C7, 0x02D8, 0x0141, 0x00A4, 0x0104, 0x00A6, 0x00A7, 0x00A8, 0x00A9,
+    0x015E, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x017B, 0x00B0, 0x00B1, 0x02DB, 0x0142, 0x00B4, 0x00B5, 0x00B6, 0x00B7,
+    0x00B8, 0x0105, 0x015F, 0x00BB, 0x013D, 0x02DD, 0x013E, 0x017C, 0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139,
+    0x0106, 0x00C7, 0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD, 0x00CE, 0x010E, 0x0110, 0x0143, 0x0147, 0x00D3,
+    0x00D4, 0x0150, 0x00D6, 0x00D7, 0x0158, 0x016E, 0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF, 0x0155, 0x00E1,
+    0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7, 0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F,
+    0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7, 0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD,
+    0x0163, 0x02D9,
+};
+
+struct TGlyph {
+    int Left = 0, Top = 0, Width = 0, Rows = 0, Advance = 0;
+    std::vector<std::uint8_t> Coverage;
+};
+
+std::uint32_t Blend(std::uint32_t Dst, std::uint32_t Src, unsigned A) {
+    std::uint32_t Out = 0;
+    for (int Shift = 0; Shift <= 16; Shift += 8) {
+        unsigned D = (Dst >> Shift) & 0xFF, S = (Src >> Shift) & 0xFF;
+        Out |= ((S * A + D * (255 - A) + 127) / 255) << Shift;
+    }
+    return Out;
+}
+} // namespace
+
+struct TX11Text::TFace {
+    FT_Face Face = nullptr;
+    int Ascent = 0, Descent = 0;
+    std::array<std::optional<TGlyph>, 256> Glyphs; // by Windows-1250 byte
+    ~TFace() {
+        if (Face) FT_Done_Face(Face);
+    }
+};
+
+TX11Text::TX11Text() = default;
+
+TX11Text::~TX11Text() {
+    FFaces.clear();
+    if (FLibrary) FT_Done_FreeType(static_cast<FT_Library>(FLibrary));
+}
+
+char32_t TX11Text::FromCp1250(unsigned char C) { return C < 0x80 ? C : Cp1250High[C - 0x80]; }
+
+TX11Text::TFace& TX11Text::FaceFor(const TFontSpec& Font) {
+    auto Key = std::make_pair(Font.Name, Font.Height);
+    if (auto It = FFaces.find(Key); It != FFaces.end()) return *It->second;
+    if (!FLibrary) {
+        FT_Library Lib = nullptr;
+        if (FT_Init_FreeType(&Lib) != 0) throw Exception("FreeType cannot be started");
+        FLibrary = Lib;
+    }
+    // Negative heights are the em size; positive ones the whole cell, found once the face is known.
+    double Request = Font.Height < 0 ? -Font.Height : (Font.Height > 0 ? Font.Height : 13);
+    FcPattern* Pattern = FcPatternCreate();
+    FcPatternAddString(Pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(Font.Name.c_str()));
+    FcPatternAddDouble(Pattern, FC_PIXEL_SIZE, Request);
+    FcConfigSubstitute(nullptr, Pattern, FcMatchPattern);
+    FcDefaultSubstitute(Pattern);
+    FcResult Result = FcResultNoMatch;
+    FcPattern* Match = FcFontMatch(nullptr, Pattern, &Result);
+    FcPatternDestroy(Pattern);
+    FcChar8* File = nullptr;
+    int Index = 0;
+    if (!Match || FcPatternGetString(Match, FC_FILE, 0, &File) != FcResultMatch) {
+        if (Match) FcPatternDestroy(Match);
+        throw Exception("No font was found for \"" + Font.Name + "\"");
+    }
+    FcPatternGetInteger(Match, FC_INDEX, 0, &Index);
+    auto Face = std::make_unique<TFace>();
+    FT_Error Err = FT_New_Face(static_cast<FT_Library>(FLibrary), reinterpret_cast<const char*>(File), Index,
+                               &Face->Face);
+    FcPatternDestroy(Match);
+    if (Err != 0) throw Exception("The font for \"" + Font.Name + "\" cannot be loaded");
+
+    FT_Face F = Face->Face;
+    double Units = F->units_per_EM ? F->units_per_EM : 1000;
+    double Cell = (F->ascender - F->descender) / Units;
+    double Em = Font.Height > 0 && Cell > 0 ? Request / Cell : Request;
+    FT_Set_Pixel_Sizes(F, 0, static_cast<FT_UInt>(std::lround(Em)));
+    // Rounded from the design units rather than FreeType's outward-rounded metrics, so that an 11-pixel
+    // sans gives the 13-pixel line that layouts made at 96 dpi expect.
+    Face->Ascent = static_cast<int>(std::lround(F->ascender / Units * Em));
+    Face->Descent = static_cast<int>(std::lround(-F->descender / Units * Em));
+    auto& Ref = *Face;
+    FFaces.emplace(Key, std::move(Face));
+    return Ref;
+}
+
+TSize TX11Text::Run(const TFontSpec& Font, const std::string& Text, TPixelBuffer* Target, const TRect& Clip,
+                    TPoint Origin, std::uint32_t Rgb) {
+    TFace& Face = FaceFor(Font);
+    int X = Origin.X;
+    const int Baseline = Origin.Y + Face.Ascent;
+    for (unsigned char C : Text) {
+        auto& Slot = Face.Glyphs[C];
+        if (!Slot) {
+            Slot.emplace();
+            char32_t Code = FromCp1250(C);
+            FT_UInt Index = Code < 0x20 ? 0 : FT_Get_Char_Index(Face.Face, Code);
+            if (Code >= 0x20 && FT_Load_Glyph(Face.Face, Index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) == 0) {
+                FT_GlyphSlot G = Face.Face->glyph;
+                Slot->Left = G->bitmap_left;
+                Slot->Top = G->bitmap_top;
+                Slot->Width = static_cast<int>(G->bitmap.width);
+                Slot->Rows = static_cast<int>(G->bitmap.rows);
+                Slot->Advance = static_cast<int>((G->advance.x + 32) >> 6);
+                if (G->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY)
+                    for (int R = 0; R < Slot->Rows; ++R) {
+                        const std::uint8_t* Row = G->bitmap.buffer + R * G->bitmap.pitch;
+                        Slot->Coverage.insert(Slot->Coverage.end(), Row, Row + Slot->Width);
+                    }
+                else
+                    Slot->Width = Slot->Rows = 0;
+            }
+        }
+        const TGlyph& G = *Slot;
+        if (Target)
+            for (int R = 0; R < G.Rows; ++R)
+                for (int Col = 0; Col < G.Width; ++Col) {
+                    unsigned A = G.Coverage[static_cast<size_t>(R) * G.Width + Col];
+                    TPoint P{X + G.Left + Col, Baseline - G.Top + R};
+                    if (A == 0 || !Clip.Contains(P) || P.X < 0 || P.Y < 0 || P.X >= Target->Width ||
+                        P.Y >= Target->Height)
+                        continue;
+                    Target->At(P.X, P.Y) = Blend(Target->At(P.X, P.Y), Rgb, A);
+                }
+        X += G.Advance;
+    }
+    return {X - Origin.X, Face.Ascent + Face.Descent};
+}
+
+TSize TX11Text::Measure(const TFontSpec& Font, const std::string& Text) {
+    return Run(Font, Text, nullptr, {}, {}, 0);
+}
+
+void TX11Text::Draw(TPixelBuffer& Target, const TRect& Clip, TPoint Origin, const TFontSpec& Font, std::uint32_t Rgb,
+                    const std::string& Text) {
+    Run(Font, Text, &Target, Clip, Origin, Rgb);
+}

@@ -1,0 +1,222 @@
+#include "X11Backend.h"
+
+#include "X11Headers.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unistd.h>
+
+namespace x11 {
+extern bool DisplayLost;
+}
+
+namespace {
+std::string ToUtf8(const std::string& Text) {
+    std::string Out;
+    for (unsigned char C : Text) {
+        char32_t U = TX11Text::FromCp1250(C);
+        if (U < 0x80) {
+            Out += static_cast<char>(U);
+        } else if (U < 0x800) {
+            Out += static_cast<char>(0xC0 | (U >> 6));
+            Out += static_cast<char>(0x80 | (U & 0x3F));
+        } else {
+            Out += static_cast<char>(0xE0 | (U >> 12));
+            Out += static_cast<char>(0x80 | ((U >> 6) & 0x3F));
+            Out += static_cast<char>(0x80 | (U & 0x3F));
+        }
+    }
+    return Out;
+}
+
+std::string ToLatin1(const std::string& Text) {
+    std::string Out;
+    for (unsigned char C : Text) {
+        char32_t U = TX11Text::FromCp1250(C);
+        Out += U <= 0xFF ? static_cast<char>(U) : '?';
+    }
+    return Out;
+}
+} // namespace
+
+TX11Backend::TWin* TX11Backend::Find(TNativeWindow W) {
+    auto It = FWindows.find(W);
+    return It == FWindows.end() || x11::DisplayLost ? nullptr : &It->second;
+}
+
+TNativeWindow TX11Backend::MainWindow() {
+    TNativeWindow Any = 0;
+    for (auto& [Id, Win] : FWindows)
+        if (Win.Kind == TWindowKind::Normal && Win.Owner == 0) {
+            if (Win.Mapped) return Id;
+            if (!Any) Any = Id;
+        }
+    return Any;
+}
+
+TNativeWindow TX11Backend::CreateWindow(TWindowKind Kind, const TRect& Bounds, const std::string& Caption,
+                                        TNativeWindow Owner) {
+    if (x11::DisplayLost) return 0;
+    XSetWindowAttributes A{};
+    A.background_pixmap = x11::NoneId; // nothing is cleared: every pixel comes from the presented copy
+    A.bit_gravity = NorthWestGravity;
+    A.override_redirect = Kind == TWindowKind::Hint;
+    A.save_under = Kind == TWindowKind::Hint;
+    A.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+                   FocusChangeMask | EnterWindowMask | LeaveWindowMask | StructureNotifyMask;
+    Window Id = XCreateWindow(FDisplay, FRoot, Bounds.Left, Bounds.Top, std::max(1, Bounds.Width()),
+                              std::max(1, Bounds.Height()), 0, CopyFromParent, InputOutput, nullptr,
+                              CWBackPixmap | CWBitGravity | CWOverrideRedirect | CWSaveUnder | CWEventMask, &A);
+    TWin& Win = FWindows[Id];
+    Win.Kind = Kind;
+    Win.Owner = Owner;
+    Win.Caption = Caption;
+    Win.Bounds = Bounds;
+
+    Atom Delete = FAtoms[aWmDeleteWindow];
+    XSetWMProtocols(FDisplay, Id, &Delete, 1);
+    XWMHints Hints{};
+    Hints.flags = InputHint | StateHint;
+    Hints.input = Kind != TWindowKind::Hint;
+    Hints.initial_state = NormalState;
+    XSetWMHints(FDisplay, Id, &Hints);
+    XClassHint Class{const_cast<char*>("setup"), const_cast<char*>("Setup")};
+    XSetClassHint(FDisplay, Id, &Class);
+    long Pid = getpid();
+    XChangeProperty(FDisplay, Id, FAtoms[aNetWmPid], XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&Pid), 1);
+    if (Kind != TWindowKind::Dialog) {
+        long Motif[5] = {2, 0, 0, 0, 0}; // flags: decorations given; decorations: none
+        XChangeProperty(FDisplay, Id, FAtoms[aMotifHints], FAtoms[aMotifHints], 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(Motif), 5);
+    }
+    long Type = FAtoms[Kind == TWindowKind::Dialog ? aTypeDialog
+                       : Kind == TWindowKind::Hint ? aTypeTooltip
+                                                   : aTypeNormal];
+    XChangeProperty(FDisplay, Id, FAtoms[aNetWmWindowType], XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&Type), 1);
+    TNativeWindow Transient = Kind == TWindowKind::Dialog && !Owner ? MainWindow() : Owner;
+    if (Kind != TWindowKind::Normal && Transient && Transient != Id) XSetTransientForHint(FDisplay, Id, Transient);
+    SetSizeHints(Id, Bounds);
+    SetNames(Id, Win);
+    return Id;
+}
+
+void TX11Backend::SetSizeHints(TNativeWindow W, const TRect& Bounds) {
+    // The toolkit places every window itself; USPosition keeps a window manager from placing it again.
+    XSizeHints* Size = XAllocSizeHints();
+    Size->flags = USPosition | PPosition | USSize | PSize | PMinSize | PMaxSize | PWinGravity;
+    Size->x = Bounds.Left;
+    Size->y = Bounds.Top;
+    Size->width = Size->min_width = Size->max_width = std::max(1, Bounds.Width());
+    Size->height = Size->min_height = Size->max_height = std::max(1, Bounds.Height());
+    Size->win_gravity = StaticGravity;
+    XSetWMNormalHints(FDisplay, W, Size);
+    XFree(Size);
+}
+
+void TX11Backend::SetNames(TNativeWindow W, const TWin& Win) {
+    // The program's one taskbar entry is its main window, named with the application title.
+    bool Main = Win.Kind == TWindowKind::Normal && Win.Owner == 0 && FTitleSet;
+    const std::string& Text = Main ? FTitle : Win.Caption;
+    std::string Utf8 = ToUtf8(Text), Latin1 = ToLatin1(Text);
+    XChangeProperty(FDisplay, W, FAtoms[aNetWmName], FAtoms[aUtf8String], 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(Utf8.data()), static_cast<int>(Utf8.size()));
+    XChangeProperty(FDisplay, W, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(Latin1.data()), static_cast<int>(Latin1.size()));
+}
+
+void TX11Backend::SetState(TNativeWindow W, const TWin& Win) {
+    std::vector<long> State;
+    bool OnTaskbar = Win.Kind == TWindowKind::Normal && Win.Owner == 0 && !(FTitleSet && FTitle.empty());
+    if (Win.Kind == TWindowKind::StayOnTop || Win.Kind == TWindowKind::Hint) State.push_back(FAtoms[aStateAbove]);
+    if (Win.Kind == TWindowKind::Dialog) State.push_back(FAtoms[aStateModal]);
+    if (!OnTaskbar) {
+        State.push_back(FAtoms[aStateSkipTaskbar]);
+        State.push_back(FAtoms[aStateSkipPager]);
+    }
+    XChangeProperty(FDisplay, W, FAtoms[aNetWmState], XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(State.data()), static_cast<int>(State.size()));
+}
+
+void TX11Backend::DestroyWindow(TNativeWindow W) {
+    TWin* Win = Find(W);
+    if (!Win) return;
+    if (FCapture == W) ReleaseCapture();
+    FreeImage(*Win);
+    XDestroyWindow(FDisplay, W);
+    FWindows.erase(W);
+    XFlush(FDisplay);
+}
+
+void TX11Backend::ShowWindow(TNativeWindow W, bool Visible) {
+    TWin* Win = Find(W);
+    if (!Win || Win->Mapped == Visible) return;
+    Win->Mapped = Visible;
+    if (Visible) {
+        // The window manager reads the state when the window is mapped, so it is set before.
+        SetState(W, *Win);
+        SetNames(W, *Win);
+        XMoveWindow(FDisplay, W, Win->Bounds.Left, Win->Bounds.Top);
+        XMapRaised(FDisplay, W);
+    } else {
+        if (FCapture == W) ReleaseCapture();
+        Win->FocusOnMap = false;
+        if (Win->Kind == TWindowKind::Hint)
+            XUnmapWindow(FDisplay, W);
+        else
+            XWithdrawWindow(FDisplay, W, FScreen);
+    }
+    XFlush(FDisplay);
+}
+
+void TX11Backend::MoveWindow(TNativeWindow W, const TRect& Bounds) {
+    TWin* Win = Find(W);
+    if (!Win) return;
+    if (Bounds.Width() != Win->Bounds.Width() || Bounds.Height() != Win->Bounds.Height()) FreeImage(*Win);
+    Win->Bounds = Bounds;
+    SetSizeHints(W, Bounds);
+    XMoveResizeWindow(FDisplay, W, Bounds.Left, Bounds.Top, std::max(1, Bounds.Width()), std::max(1, Bounds.Height()));
+    XFlush(FDisplay);
+}
+
+void TX11Backend::ActivateWindow(TNativeWindow W) {
+    TWin* Win = Find(W);
+    if (!Win || !Win->Mapped || Win->Kind == TWindowKind::Hint) return;
+    // Ask a window manager politely, and set the focus ourselves: without a manager nobody else will. A window
+    // the manager has not mapped yet cannot take the focus; it takes it at its MapNotify.
+    XEvent E{};
+    E.xclient.type = ClientMessage;
+    E.xclient.window = W;
+    E.xclient.message_type = FAtoms[aNetActiveWindow];
+    E.xclient.format = 32;
+    E.xclient.data.l[0] = 1; // from an application
+    E.xclient.data.l[1] = CurrentTime;
+    XSendEvent(FDisplay, FRoot, False, SubstructureRedirectMask | SubstructureNotifyMask, &E);
+    XWindowAttributes A{};
+    if (XGetWindowAttributes(FDisplay, W, &A) && A.map_state == IsViewable)
+        XSetInputFocus(FDisplay, W, RevertToParent, CurrentTime);
+    else
+        Win->FocusOnMap = true;
+    XFlush(FDisplay);
+}
+
+TNativeWindow TX11Backend::ActiveWindow() {
+    if (x11::DisplayLost) return 0;
+    Window Focus = 0;
+    int Revert = 0;
+    XGetInputFocus(FDisplay, &Focus, &Revert);
+    return Focus > PointerRoot ? OurTopLevel(Focus) : 0;
+}
+
+void TX11Backend::SetApplicationTitle(const std::string& Title) {
+    FTitle = Title;
+    FTitleSet = true;
+    if (x11::DisplayLost) return;
+    for (auto& [Id, Win] : FWindows) SetNames(Id, Win);
+    XFlush(FDisplay);
+}
+
+void TX11Backend::EnableWindow(TNativeWindow W, bool Enabled) {
+    if (TWin* Win = Find(W)) Win->Enabled = Enabled;
+}
