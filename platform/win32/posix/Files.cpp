@@ -1,0 +1,199 @@
+// Open files: create or open with access, sharing and disposition; seek, read, write, close.
+
+#include "Handles.h"
+#include "Posix.h"
+#include "Sharing.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+int OpenFlags(DWORD Access) {
+    bool Read = (Access & GENERIC_READ) != 0, Write = (Access & GENERIC_WRITE) != 0;
+    return (Read && Write ? O_RDWR : Write ? O_WRONLY : O_RDONLY) | O_CLOEXEC;
+}
+
+// Windows starts a file by its extension; here a program needs its run bits, so an ".exe" gets them.
+mode_t CreateMode(const std::string& Native) { return Posix::EndsWithNoCase(Native, ".exe") ? 0777 : 0666; }
+
+void MakeRunnable(int Fd) {
+    struct stat St;
+    if (fstat(Fd, &St) == 0) fchmod(Fd, (St.st_mode & 07777) | ((St.st_mode & 0444) >> 2));
+}
+
+HANDLE Refuse(int Fd, DWORD Code) {
+    if (Fd >= 0) close(Fd);
+    SetLastError(Code);
+    return INVALID_HANDLE_VALUE;
+}
+
+} // namespace
+
+HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
+                          LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/, DWORD dwCreationDisposition,
+                          DWORD /*dwFlagsAndAttributes*/, HANDLE hTemplateFile) {
+    std::string Native;
+    if (!Posix::NativePath(lpFileName, Native)) return INVALID_HANDLE_VALUE;
+    if (hTemplateFile != nullptr || (dwCreationDisposition != CREATE_ALWAYS && dwCreationDisposition != OPEN_EXISTING))
+        return Refuse(-1, ERROR_INVALID_PARAMETER);
+    if (!Native.empty() && Native.back() == '/') return Refuse(-1, ERROR_INVALID_NAME);
+    bool Write = (dwDesiredAccess & GENERIC_WRITE) != 0;
+    bool Existed = true;
+    int Fd = -1;
+    if (dwCreationDisposition == CREATE_ALWAYS) {
+        Fd = open(Native.c_str(), OpenFlags(dwDesiredAccess) | O_CREAT | O_EXCL, CreateMode(Native));
+        Existed = Fd < 0 && errno == EEXIST;
+        if (Fd < 0 && !Existed) return Refuse(-1, Posix::PathError(errno, Native));
+    }
+    if (Fd < 0) {
+        Fd = open(Native.c_str(), OpenFlags(dwDesiredAccess));
+        if (Fd < 0) return Refuse(-1, Posix::PathError(errno, Native));
+    }
+    struct stat St;
+    if (fstat(Fd, &St) != 0) return Refuse(Fd, Posix::ErrorFromErrno(errno));
+    if (S_ISDIR(St.st_mode)) return Refuse(Fd, ERROR_ACCESS_DENIED);
+    // The read-only attribute binds everyone on Windows, administrators too.
+    if (Write && Existed && (St.st_mode & S_IWUSR) == 0) return Refuse(Fd, ERROR_ACCESS_DENIED);
+
+    int LockFd = -1;
+    if ((OpenFlags(dwDesiredAccess) & O_ACCMODE) == O_WRONLY) {
+        // Share marks are read locks, which need a descriptor open for reading.
+        LockFd = open(Native.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    int MarkFd = LockFd >= 0 ? LockFd : Fd;
+    if ((OpenFlags(dwDesiredAccess) & O_ACCMODE) != O_WRONLY || LockFd >= 0) {
+        if (!Posix::ClaimShare(MarkFd, dwDesiredAccess, dwShareMode)) {
+            if (LockFd >= 0) close(LockFd);
+            return Refuse(Fd, ERROR_SHARING_VIOLATION);
+        }
+    }
+    if (dwCreationDisposition == CREATE_ALWAYS && Existed) {
+        if (ftruncate(Fd, 0) != 0) {
+            int Err = errno;
+            if (LockFd >= 0) close(LockFd);
+            return Refuse(Fd, Posix::ErrorFromErrno(Err));
+        }
+        if (Posix::EndsWithNoCase(Native, ".exe")) MakeRunnable(Fd);
+    }
+    Posix::THandleEntry Entry;
+    Entry.Kind = Posix::THandleKind::File;
+    Entry.Fd = Fd;
+    Entry.LockFd = LockFd;
+    Entry.Access = dwDesiredAccess;
+    HANDLE Handle = Posix::AddHandle(Entry);
+    // Windows reports that CREATE_ALWAYS replaced a file, while succeeding.
+    SetLastError(dwCreationDisposition == CREATE_ALWAYS && Existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return Handle;
+}
+
+DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh, DWORD dwMoveMethod) {
+    Posix::THandleEntry File;
+    if (!Posix::FindHandle(hFile, Posix::THandleKind::File, File)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return INVALID_SET_FILE_POINTER;
+    }
+    int64_t Distance = lDistanceToMove;
+    if (lpDistanceToMoveHigh != nullptr)
+        Distance = static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*lpDistanceToMoveHigh)) << 32) |
+                                        static_cast<uint32_t>(lDistanceToMove));
+    int64_t Base = 0;
+    struct stat St;
+    if (dwMoveMethod == FILE_CURRENT) {
+        Base = lseek(File.Fd, 0, SEEK_CUR);
+    } else if (dwMoveMethod == FILE_END) {
+        Base = fstat(File.Fd, &St) == 0 ? St.st_size : -1;
+    } else if (dwMoveMethod != FILE_BEGIN) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_SET_FILE_POINTER;
+    }
+    if (Base < 0) {
+        SetLastError(Posix::ErrorFromErrno(errno));
+        return INVALID_SET_FILE_POINTER;
+    }
+    int64_t Target = Base + Distance;
+    if (Target < 0) {
+        SetLastError(ERROR_NEGATIVE_SEEK);
+        return INVALID_SET_FILE_POINTER;
+    }
+    // Without the high part the answer is one 32-bit count; a position it cannot hold is refused.
+    if (lpDistanceToMoveHigh == nullptr && Target >= static_cast<int64_t>(INVALID_SET_FILE_POINTER)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_SET_FILE_POINTER;
+    }
+    if (lseek(File.Fd, Target, SEEK_SET) < 0) {
+        SetLastError(Posix::ErrorFromErrno(errno));
+        return INVALID_SET_FILE_POINTER;
+    }
+    if (lpDistanceToMoveHigh != nullptr) *lpDistanceToMoveHigh = static_cast<LONG>(Target >> 32);
+    SetLastError(ERROR_SUCCESS);
+    return static_cast<DWORD>(Target & 0xFFFFFFFF);
+}
+
+BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
+                     LPVOID /*lpOverlapped*/) {
+    if (lpNumberOfBytesRead != nullptr) *lpNumberOfBytesRead = 0;
+    Posix::THandleEntry File;
+    if (!Posix::FindHandle(hFile, Posix::THandleKind::File, File)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if ((File.Access & GENERIC_READ) == 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    // A disk file delivers all that was asked for unless the end comes first.
+    DWORD Done = 0;
+    while (Done < nNumberOfBytesToRead) {
+        ssize_t N = read(File.Fd, static_cast<char*>(lpBuffer) + Done, nNumberOfBytesToRead - Done);
+        if (N < 0 && errno == EINTR) continue;
+        if (N < 0) {
+            SetLastError(Posix::ErrorFromErrno(errno));
+            if (lpNumberOfBytesRead != nullptr) *lpNumberOfBytesRead = Done;
+            return FALSE;
+        }
+        if (N == 0) break;
+        Done += static_cast<DWORD>(N);
+    }
+    if (lpNumberOfBytesRead != nullptr) *lpNumberOfBytesRead = Done;
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+BOOL WINAPI WriteFile(HANDLE hFile, const void* lpBuffer, DWORD nNumberOfBytesToWrite,
+                      LPDWORD lpNumberOfBytesWritten, LPVOID /*lpOverlapped*/) {
+    if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = 0;
+    Posix::THandleEntry File;
+    if (!Posix::FindHandle(hFile, Posix::THandleKind::File, File)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if ((File.Access & GENERIC_WRITE) == 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    // All bytes or a failure: a short write is continued, and what stops it (a full disk) is the error.
+    DWORD Done = 0;
+    while (Done < nNumberOfBytesToWrite) {
+        ssize_t N = write(File.Fd, static_cast<const char*>(lpBuffer) + Done, nNumberOfBytesToWrite - Done);
+        if (N < 0 && errno == EINTR) continue;
+        if (N <= 0) {
+            SetLastError(N == 0 ? ERROR_DISK_FULL : Posix::ErrorFromErrno(errno));
+            if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = Done;
+            return FALSE;
+        }
+        Done += static_cast<DWORD>(N);
+    }
+    if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = Done;
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+BOOL WINAPI CloseHandle(HANDLE hObject) {
+    for (Posix::THandleKind Kind : {Posix::THandleKind::File, Posix::THandleKind::Process, Posix::THandleKind::Thread})
+        if (Posix::RemoveHandle(hObject, Kind)) return TRUE;
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+}

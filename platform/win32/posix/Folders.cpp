@@ -1,0 +1,157 @@
+// Names in folders: attributes, folder creation, deletion and search.
+
+#include "Handles.h"
+#include "Posix.h"
+#include "Sharing.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A file without its owner's write bit is what Windows calls read-only.
+DWORD Attributes(const struct stat& St) {
+    if (S_ISDIR(St.st_mode)) return FILE_ATTRIBUTE_DIRECTORY | ((St.st_mode & S_IWUSR) ? 0 : FILE_ATTRIBUTE_READONLY);
+    return (St.st_mode & S_IWUSR) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+}
+
+// Seconds since 1970 to 100-nanosecond ticks since 1601.
+FILETIME FileTime(const struct timespec& Time) {
+    uint64_t Ticks = (static_cast<uint64_t>(Time.tv_sec) + 11644473600ULL) * 10000000ULL + Time.tv_nsec / 100;
+    return FILETIME{static_cast<DWORD>(Ticks & 0xFFFFFFFF), static_cast<DWORD>(Ticks >> 32)};
+}
+
+void Describe(const struct stat& St, const std::string& Name, WIN32_FIND_DATAA& Data) {
+    std::memset(&Data, 0, sizeof Data);
+    Data.dwFileAttributes = Attributes(St);
+    Data.ftCreationTime = FileTime(St.st_mtim);
+    Data.ftLastAccessTime = FileTime(St.st_atim);
+    Data.ftLastWriteTime = FileTime(St.st_mtim);
+    uint64_t Size = S_ISDIR(St.st_mode) ? 0 : static_cast<uint64_t>(St.st_size);
+    Data.nFileSizeHigh = static_cast<DWORD>(Size >> 32);
+    Data.nFileSizeLow = static_cast<DWORD>(Size & 0xFFFFFFFF);
+    std::string Ansi = Posix::Utf8ToAnsi(Name);
+    std::strncpy(Data.cFileName, Ansi.c_str(), MAX_PATH - 1);
+}
+
+std::string Folder(const std::string& Native) {
+    std::string::size_type Slash = Native.find_last_of('/');
+    return Slash == std::string::npos ? "." : Slash == 0 ? "/" : Native.substr(0, Slash);
+}
+
+std::string LastName(const std::string& Native) {
+    std::string::size_type Slash = Native.find_last_of('/');
+    return Slash == std::string::npos ? Native : Native.substr(Slash + 1);
+}
+
+// The first entry of Dir that matches a wildcard pattern, without regard to case as on Windows.
+bool FindMatch(const std::string& Dir, const std::string& Pattern, std::string& Name) {
+    DIR* D = opendir(Dir.c_str());
+    if (D == nullptr) return false;
+    // "*.*" means every name on Windows, also one without a dot.
+    std::string Wild = Pattern == "*.*" ? "*" : Pattern;
+    bool Found = false;
+    while (dirent* E = readdir(D)) {
+        if (std::strcmp(E->d_name, ".") == 0 || std::strcmp(E->d_name, "..") == 0) continue;
+        if (fnmatch(Wild.c_str(), E->d_name, FNM_CASEFOLD) == 0) {
+            Name = E->d_name;
+            Found = true;
+            break;
+        }
+    }
+    closedir(D);
+    return Found;
+}
+
+} // namespace
+
+DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
+    std::string Native;
+    if (!Posix::NativePath(lpFileName, Native)) return INVALID_FILE_ATTRIBUTES;
+    struct stat St;
+    if (stat(Native.c_str(), &St) != 0) {
+        SetLastError(Posix::PathError(errno, Native));
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return Attributes(St);
+}
+
+BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/) {
+    std::string Native;
+    if (!Posix::NativePath(lpPathName, Native)) return FALSE;
+    if (mkdir(Native.c_str(), 0777) != 0) {
+        // One level only: a missing parent is a missing path, whatever the name.
+        SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : Posix::ErrorFromErrno(errno));
+        return FALSE;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
+    std::string Native;
+    if (!Posix::NativePath(lpFileName, Native)) return FALSE;
+    struct stat St;
+    if (lstat(Native.c_str(), &St) != 0) {
+        SetLastError(Posix::PathError(errno, Native));
+        return FALSE;
+    }
+    if (S_ISDIR(St.st_mode) || (!S_ISLNK(St.st_mode) && (St.st_mode & S_IWUSR) == 0)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (S_ISREG(St.st_mode)) {
+        int Fd = open(Native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        bool Refused = Fd >= 0 && Posix::DeleteRefused(Fd);
+        if (Fd >= 0) close(Fd);
+        if (Refused) {
+            SetLastError(ERROR_SHARING_VIOLATION);
+            return FALSE;
+        }
+    }
+    if (unlink(Native.c_str()) != 0) {
+        SetLastError(Posix::PathError(errno, Native));
+        return FALSE;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
+    std::string Native;
+    if (!Posix::NativePath(lpFileName, Native)) return INVALID_HANDLE_VALUE;
+    std::string Dir = Folder(Native), Name = LastName(Native);
+    if (Name.empty()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (Name.find_first_of("*?") != std::string::npos && !FindMatch(Dir, Name, Name)) {
+        struct stat DirSt;
+        bool DirOk = stat(Dir.c_str(), &DirSt) == 0 && S_ISDIR(DirSt.st_mode);
+        SetLastError(DirOk ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    struct stat St;
+    std::string Path = Dir + "/" + Name;
+    if (stat(Path.c_str(), &St) != 0) {
+        SetLastError(Posix::PathError(errno, Path));
+        return INVALID_HANDLE_VALUE;
+    }
+    if (lpFindFileData != nullptr) Describe(St, Name, *lpFindFileData);
+    Posix::THandleEntry Entry;
+    Entry.Kind = Posix::THandleKind::Find;
+    SetLastError(ERROR_SUCCESS);
+    return Posix::AddHandle(Entry);
+}
+
+BOOL WINAPI FindClose(HANDLE hFindFile) {
+    if (Posix::RemoveHandle(hFindFile, Posix::THandleKind::Find)) return TRUE;
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+}

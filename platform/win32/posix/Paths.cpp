@@ -1,0 +1,113 @@
+// The temporary folder and the program's own path.
+
+#include "Posix.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The name of our private temporary folder inside the user's cache folder.
+const char* const PrivateTempName = "win32-temp";
+
+std::string HomeFolder() {
+    if (const char* Home = getenv("HOME"); Home != nullptr && *Home == '/') return Home;
+    if (passwd* Pw = getpwuid(getuid()); Pw != nullptr && Pw->pw_dir != nullptr) return Pw->pw_dir;
+    return "";
+}
+
+// Makes Path a folder if missing; an existing name is checked by the caller.
+bool MakeFolder(const std::string& Path, mode_t Mode) { return mkdir(Path.c_str(), Mode) == 0 || errno == EEXIST; }
+
+// The private folder, like the profile's Temp folder on Windows: created 0700 and accepted only as a real
+// folder (not a link) that belongs to the user, so nobody else can plant files where we stage programs.
+bool PrivateTempFolder(std::string& Folder) {
+    std::string Cache;
+    if (const char* Xdg = getenv("XDG_CACHE_HOME"); Xdg != nullptr && *Xdg == '/') {
+        Cache = Xdg;
+    } else {
+        std::string Home = HomeFolder();
+        if (Home.empty()) {
+            Posix::Fail(ERROR_PATH_NOT_FOUND);
+            return false;
+        }
+        Cache = Home + "/.cache";
+    }
+    Folder = Cache + "/" + PrivateTempName;
+    if (!MakeFolder(Cache, 0700) || !MakeFolder(Folder, 0700)) {
+        Posix::Fail(Posix::PathError(errno, Folder));
+        return false;
+    }
+    int Fd = open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (Fd < 0) {
+        Posix::Fail(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    struct stat St;
+    bool Ok = fstat(Fd, &St) == 0 && S_ISDIR(St.st_mode) && St.st_uid == geteuid();
+    close(Fd);
+    if (!Ok) Posix::Fail(ERROR_ACCESS_DENIED);
+    return Ok;
+}
+
+// Copies Text into the caller's buffer by the Windows rule: the length without the terminator when it fits,
+// otherwise the size needed with the terminator, and the buffer untouched.
+DWORD Answer(const std::string& Text, DWORD Size, LPSTR Buffer) {
+    if (Buffer == nullptr || Text.size() + 1 > Size) return static_cast<DWORD>(Text.size() + 1);
+    std::memcpy(Buffer, Text.c_str(), Text.size() + 1);
+    return static_cast<DWORD>(Text.size());
+}
+
+} // namespace
+
+DWORD WINAPI GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer) {
+    std::string Folder;
+    if (const char* Tmp = getenv("TMPDIR"); Tmp != nullptr && *Tmp != '\0') {
+        Folder = Tmp;
+    } else if (!PrivateTempFolder(Folder)) {
+        return 0;
+    }
+    if (Folder.back() != '/') Folder += '/';
+    bool Lossy = false;
+    std::string Ansi = Posix::Utf8ToAnsi(Folder, &Lossy);
+    if (Lossy) {
+        // A folder the code page cannot name could not be reached through it.
+        SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+        return 0;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return Answer(Ansi, nBufferLength, lpBuffer);
+}
+
+DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) {
+    if (hModule != nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    char Link[4096];
+    ssize_t N = readlink("/proc/self/exe", Link, sizeof Link - 1);
+    if (N <= 0) {
+        SetLastError(Posix::ErrorFromErrno(errno));
+        return 0;
+    }
+    std::string Ansi = Posix::Utf8ToAnsi(std::string_view(Link, N));
+    if (nSize == 0 || lpFilename == nullptr) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    // Windows truncates to the buffer, terminates, and answers the buffer size with this error.
+    if (Ansi.size() >= nSize) {
+        std::memcpy(lpFilename, Ansi.data(), nSize - 1);
+        lpFilename[nSize - 1] = '\0';
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return nSize;
+    }
+    std::memcpy(lpFilename, Ansi.c_str(), Ansi.size() + 1);
+    SetLastError(ERROR_SUCCESS);
+    return static_cast<DWORD>(Ansi.size());
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Shared helpers of the Linux stand-in: code-page conversion, path translation and error mapping.
+
+#include "win32/Win32.h"
+
+#include <string>
+#include <string_view>
+
+namespace Posix {
+
+// Windows-1250 text to UTF-8; false when a byte has no character (a few codes are undefined).
+bool AnsiToUtf8(std::string_view Ansi, std::string& Utf8);
+// UTF-8 text to Windows-1250; a character the code page lacks becomes '?', as Windows does.
+std::string Utf8ToAnsi(std::string_view Utf8, bool* Lossy = nullptr);
+
+// A Windows path in the ANSI code page to a UTF-8 file-system path: both '\' and '/' separate. Sets the last
+// error and returns false for a missing or unconvertible name.
+bool NativePath(LPCSTR Path, std::string& Native);
+
+// The Windows error code for an errno value.
+DWORD ErrorFromErrno(int Errno);
+// As ErrorFromErrno, but a missing name tells a missing file (2) from a missing folder on the way (3).
+DWORD PathError(int Errno, const std::string& Native);
+
+// Fails with the code: sets it as the last error.
+inline void Fail(DWORD Code) { SetLastError(Code); }
+
+bool EndsWithNoCase(std::string_view Text, std::string_view Tail);
+
+} // namespace Posix

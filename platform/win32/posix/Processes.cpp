@@ -1,0 +1,150 @@
+// Starting a program from a command line, and opening a document with the desktop's opener.
+
+#include "Handles.h"
+#include "Posix.h"
+#include "Spawn.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Windows completes a program name without extension with ".exe".
+std::string WithExtension(const std::string& Native) {
+    std::string::size_type Slash = Native.find_last_of('/');
+    std::string Name = Slash == std::string::npos ? Native : Native.substr(Slash + 1);
+    return Name.find('.') == std::string::npos ? Native + ".exe" : Native;
+}
+
+// A bare name is looked up in the current folder, then along PATH, as Windows does.
+std::string Locate(const std::string& Native) {
+    if (Native.find('/') != std::string::npos) return Native;
+    struct stat St;
+    if (stat(Native.c_str(), &St) == 0) return "./" + Native;
+    std::string Found = Posix::SearchPath(Native);
+    return Found.empty() ? Native : Found;
+}
+
+// The first failure of a start that can be told before it: missing (2 or 3), a folder or not runnable (5).
+DWORD CheckProgram(const std::string& Program) {
+    struct stat St;
+    if (stat(Program.c_str(), &St) != 0) return Posix::PathError(errno, Program);
+    if (!S_ISREG(St.st_mode) || access(Program.c_str(), X_OK) != 0) return ERROR_ACCESS_DENIED;
+    return ERROR_SUCCESS;
+}
+
+// An environment block "name=value\0...\0\0" in the code page, as UTF-8 strings for execve.
+bool EnvironmentOf(const char* Block, std::vector<std::string>& Strings) {
+    for (const char* P = Block; *P != '\0'; P += std::strlen(P) + 1) {
+        std::string Utf8;
+        if (!Posix::AnsiToUtf8(P, Utf8)) return false;
+        Strings.push_back(Utf8);
+    }
+    return true;
+}
+
+BOOL Refuse(DWORD Code) {
+    SetLastError(Code);
+    return FALSE;
+}
+
+} // namespace
+
+BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine,
+                           LPSECURITY_ATTRIBUTES /*lpProcessAttributes*/, LPSECURITY_ATTRIBUTES /*lpThreadAttributes*/,
+                           BOOL /*bInheritHandles*/, DWORD /*dwCreationFlags*/, LPVOID lpEnvironment,
+                           LPCSTR lpCurrentDirectory, LPSTARTUPINFOA lpStartupInfo,
+                           LPPROCESS_INFORMATION lpProcessInformation) {
+    if (lpStartupInfo == nullptr || lpProcessInformation == nullptr ||
+        (lpApplicationName == nullptr && lpCommandLine == nullptr))
+        return Refuse(ERROR_INVALID_PARAMETER);
+    std::vector<std::string> Words = Posix::SplitCommandLine(lpCommandLine != nullptr ? lpCommandLine : "");
+    std::string Program;
+    if (lpApplicationName != nullptr) {
+        if (!Posix::NativePath(lpApplicationName, Program)) return FALSE;
+        if (Words.empty()) Words.push_back(lpApplicationName);
+    } else {
+        if (Words.empty() || Words[0].empty()) return Refuse(ERROR_FILE_NOT_FOUND);
+        if (!Posix::NativePath(Words[0].c_str(), Program)) return FALSE;
+        Program = Locate(WithExtension(Program));
+    }
+    if (DWORD Error = CheckProgram(Program); Error != ERROR_SUCCESS) return Refuse(Error);
+
+    // Arguments are text in the code page; the program reads UTF-8.
+    std::vector<std::string> Args;
+    for (const std::string& Word : Words) {
+        std::string Utf8;
+        if (!Posix::AnsiToUtf8(Word, Utf8)) return Refuse(ERROR_NO_UNICODE_TRANSLATION);
+        Args.push_back(Utf8);
+    }
+    std::vector<std::string> EnvStrings;
+    std::vector<char*> Env;
+    if (lpEnvironment != nullptr) {
+        if (!EnvironmentOf(static_cast<const char*>(lpEnvironment), EnvStrings))
+            return Refuse(ERROR_NO_UNICODE_TRANSLATION);
+        for (std::string& S : EnvStrings) Env.push_back(S.data());
+        Env.push_back(nullptr);
+    }
+    std::string Dir;
+    if (lpCurrentDirectory != nullptr) {
+        struct stat St;
+        if (!Posix::NativePath(lpCurrentDirectory, Dir)) return FALSE;
+        if (stat(Dir.c_str(), &St) != 0 || !S_ISDIR(St.st_mode)) return Refuse(ERROR_DIRECTORY);
+    }
+    pid_t Pid = 0;
+    int Errno = 0;
+    if (!Posix::SpawnDetached(Program, Args, lpEnvironment != nullptr ? Env.data() : nullptr,
+                              lpCurrentDirectory != nullptr ? Dir.c_str() : nullptr, Pid, Errno))
+        return Refuse(Posix::PathError(Errno, Program));
+
+    Posix::THandleEntry Entry;
+    Entry.Kind = Posix::THandleKind::Process;
+    Entry.Pid = Pid;
+    lpProcessInformation->hProcess = Posix::AddHandle(Entry);
+    Entry.Kind = Posix::THandleKind::Thread;
+    lpProcessInformation->hThread = Posix::AddHandle(Entry);
+    lpProcessInformation->dwProcessId = static_cast<DWORD>(Pid);
+    lpProcessInformation->dwThreadId = static_cast<DWORD>(Pid);
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+HINSTANCE WINAPI ShellExecuteA(HWND /*hwnd*/, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR /*lpParameters*/,
+                               LPCSTR lpDirectory, INT /*nShowCmd*/) {
+    // Results of 32 or less are errors; the shell's own codes share the numbers of the system's.
+    auto Result = [](DWORD Code) {
+        SetLastError(Code);
+        return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(Code));
+    };
+    const DWORD NoAssociation = 31, Started = 42;
+    if (lpOperation != nullptr && strcasecmp(lpOperation, "open") != 0) return Result(NoAssociation);
+    std::string File;
+    if (!Posix::NativePath(lpFile, File)) return Result(GetLastError());
+    if (File[0] != '/') {
+        std::string Base;
+        if (lpDirectory != nullptr && *lpDirectory != '\0') {
+            if (!Posix::NativePath(lpDirectory, Base)) return Result(GetLastError());
+        } else {
+            char Cwd[PATH_MAX];
+            if (getcwd(Cwd, sizeof Cwd) == nullptr) return Result(Posix::ErrorFromErrno(errno));
+            Base = Cwd;
+        }
+        File = Base + "/" + File;
+    }
+    // A missing document is refused at once, before anything is started.
+    char Absolute[PATH_MAX];
+    if (realpath(File.c_str(), Absolute) == nullptr) return Result(Posix::PathError(errno, File));
+    std::string Opener = Posix::SearchPath("xdg-open");
+    if (Opener.empty()) return Result(NoAssociation);
+    pid_t Pid = 0;
+    int Errno = 0;
+    // The opener may wait as long as its viewer is open; nobody waits for it.
+    if (!Posix::SpawnDetached(Opener, {"xdg-open", Absolute}, nullptr, nullptr, Pid, Errno))
+        return Result(NoAssociation);
+    SetLastError(ERROR_SUCCESS);
+    return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(Started));
+}

@@ -1,0 +1,284 @@
+// Keys are folders, values are files; see RegistryStore.h for the layout.
+
+#include "RegistryStore.h"
+#include "Posix.h"
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const Hex = "0123456789ABCDEF";
+
+bool SameNoCase(std::string_view A, std::string_view B) {
+    return A.size() == B.size() && Posix::EndsWithNoCase(A, B);
+}
+
+std::string HomeFolder() {
+    if (const char* Home = getenv("HOME"); Home != nullptr && *Home == '/') return Home;
+    if (passwd* Pw = getpwuid(getuid()); Pw != nullptr && Pw->pw_dir != nullptr) return Pw->pw_dir;
+    return "";
+}
+
+// Makes the root and its missing parents, private to the user as the XDG folders are.
+bool MakeRoot(const std::string& Root) {
+    for (std::string::size_type Slash = 1; Slash != std::string::npos;) {
+        Slash = Root.find('/', Slash + 1);
+        std::string Part = Root.substr(0, Slash);
+        if (mkdir(Part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    return true;
+}
+
+// The entry of a folder whose name matches without regard to case, of the wanted kind (a key's folder or a
+// value's file); empty when there is none.
+std::string FindEntry(int DirFd, const std::string& Encoded, bool WantFolder) {
+    int Fd = openat(DirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Fd < 0) return "";
+    DIR* D = fdopendir(Fd);
+    if (D == nullptr) {
+        close(Fd);
+        return "";
+    }
+    std::string Found;
+    while (dirent* E = readdir(D)) {
+        if (E->d_name[0] == '.' || !SameNoCase(E->d_name, Encoded)) continue;
+        struct stat St;
+        if (fstatat(DirFd, E->d_name, &St, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (WantFolder ? S_ISDIR(St.st_mode) : S_ISREG(St.st_mode)) {
+            Found = E->d_name;
+            if (Found == Encoded) break;
+        }
+    }
+    closedir(D);
+    return Found;
+}
+
+std::vector<std::string> SplitKey(std::string_view KeyPath) {
+    std::vector<std::string> Parts;
+    std::string Part;
+    for (char C : KeyPath) {
+        if (C != '\\') {
+            Part += C;
+        } else if (!Part.empty()) {
+            Parts.push_back(Part);
+            Part.clear();
+        }
+    }
+    if (!Part.empty()) Parts.push_back(Part);
+    return Parts;
+}
+
+bool ReadValueFile(int KeyFd, const std::string& FileName, RegistryStore::TValue& Value) {
+    int Fd = openat(KeyFd, FileName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (Fd < 0) return false;
+    std::string Content;
+    char Buffer[4096];
+    ssize_t N;
+    while ((N = read(Fd, Buffer, sizeof Buffer)) > 0) Content.append(Buffer, N);
+    close(Fd);
+    std::string::size_type Newline = Content.find('\n');
+    if (N < 0 || Newline == std::string::npos) return false;
+    Value.Name = RegistryStore::DecodeName(FileName);
+    Value.Type = static_cast<DWORD>(std::strtoul(Content.substr(0, Newline).c_str(), nullptr, 10));
+    Value.Data = Content.substr(Newline + 1);
+    return true;
+}
+
+} // namespace
+
+namespace RegistryStore {
+
+std::string Root() {
+    if (const char* Env = getenv("WIN32_REGISTRY_ROOT"); Env != nullptr && *Env != '\0') return Env;
+    if (const char* Data = getenv("XDG_DATA_HOME"); Data != nullptr && *Data == '/')
+        return std::string(Data) + "/win32-registry";
+    return HomeFolder() + "/.local/share/win32-registry";
+}
+
+std::string EncodeName(std::string_view Name) {
+    if (Name.empty()) return "%00";
+    std::string Encoded;
+    for (size_t I = 0; I < Name.size(); ++I) {
+        unsigned char C = static_cast<unsigned char>(Name[I]);
+        std::string Utf8;
+        bool Escape = C < 0x20 || C == 0x7F || C == '/' || C == '%' || (I == 0 && C == '.');
+        if (!Escape && C >= 0x80) Escape = !Posix::AnsiToUtf8(std::string_view(&Name[I], 1), Utf8);
+        if (Escape) {
+            Encoded += '%';
+            Encoded += Hex[C >> 4];
+            Encoded += Hex[C & 15];
+        } else {
+            Encoded += C >= 0x80 ? Utf8 : std::string(1, static_cast<char>(C));
+        }
+    }
+    return Encoded;
+}
+
+std::string DecodeName(std::string_view FileName) {
+    if (FileName == "%00") return "";
+    auto Digit = [](char C) { return C <= '9' ? C - '0' : (C | 0x20) - 'a' + 10; };
+    auto IsHex = [](char C) { return std::isxdigit(static_cast<unsigned char>(C)) != 0; };
+    // Escapes stand for bytes of the code page; the text between them is UTF-8.
+    std::string Name, Run;
+    for (size_t I = 0; I < FileName.size(); ++I) {
+        if (FileName[I] == '%' && I + 2 < FileName.size() &&
+            IsHex(FileName[I + 1]) && IsHex(FileName[I + 2])) {
+            Name += Posix::Utf8ToAnsi(Run);
+            Run.clear();
+            Name += static_cast<char>(Digit(FileName[I + 1]) * 16 + Digit(FileName[I + 2]));
+            I += 2;
+        } else {
+            Run += FileName[I];
+        }
+    }
+    return Name + Posix::Utf8ToAnsi(Run);
+}
+
+int OpenKey(std::string_view KeyPath, bool Create, bool* Created, LONG& Error) {
+    if (Created != nullptr) *Created = false;
+    std::string RootPath = Root();
+    if (RootPath.empty() || (Create && !MakeRoot(RootPath))) {
+        Error = ERROR_ACCESS_DENIED;
+        return -1;
+    }
+    int Fd = open(RootPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Fd < 0) {
+        Error = errno == ENOENT ? ERROR_FILE_NOT_FOUND : Posix::ErrorFromErrno(errno);
+        return -1;
+    }
+    // Every part is encoded, so no part is "." or ".." or holds a '/', and links are not followed: the walk
+    // never leaves the root.
+    for (const std::string& Part : SplitKey(KeyPath)) {
+        std::string Encoded = EncodeName(Part);
+        std::string Name = FindEntry(Fd, Encoded, true);
+        if (Name.empty()) {
+            if (!Create) {
+                close(Fd);
+                Error = ERROR_FILE_NOT_FOUND;
+                return -1;
+            }
+            if (mkdirat(Fd, Encoded.c_str(), 0777) != 0 && errno != EEXIST) {
+                Error = Posix::ErrorFromErrno(errno);
+                close(Fd);
+                return -1;
+            }
+            if (Created != nullptr) *Created = true;
+            Name = Encoded;
+        } else if (Created != nullptr) {
+            *Created = false;
+        }
+        int Next = openat(Fd, Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int Err = errno;
+        close(Fd);
+        if (Next < 0) {
+            // A value file of the same name stands where the folder would go.
+            Error = Err == ENOTDIR || Err == ELOOP ? ERROR_ALREADY_EXISTS : Posix::ErrorFromErrno(Err);
+            return -1;
+        }
+        Fd = Next;
+    }
+    Error = ERROR_SUCCESS;
+    return Fd;
+}
+
+LONG SetValue(int KeyFd, std::string_view Name, DWORD Type, const void* Data, size_t Size) {
+    static std::atomic<unsigned> Counter{0};
+    std::string Encoded = EncodeName(Name);
+    std::string Target = FindEntry(KeyFd, Encoded, false);
+    if (Target.empty()) Target = Encoded;
+    // A leading dot never starts a value's file name, so the temporary file cannot be taken for a value.
+    std::string Temp = ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(Counter++);
+    int Fd = openat(KeyFd, Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (Fd < 0) return Posix::ErrorFromErrno(errno);
+    std::string Content = std::to_string(Type) + "\n";
+    Content.append(static_cast<const char*>(Data), Size);
+    size_t Done = 0;
+    int Err = 0;
+    while (Done < Content.size() && Err == 0) {
+        ssize_t N = write(Fd, Content.data() + Done, Content.size() - Done);
+        if (N > 0) Done += N;
+        else if (N == 0) Err = ENOSPC;
+        else if (errno != EINTR) Err = errno;
+    }
+    if (Err == 0 && fsync(Fd) != 0) Err = errno;
+    if (close(Fd) != 0 && Err == 0) Err = errno;
+    if (Err == 0 && renameat(KeyFd, Temp.c_str(), KeyFd, Target.c_str()) != 0) Err = errno;
+    if (Err != 0) {
+        unlinkat(KeyFd, Temp.c_str(), 0);
+        return Posix::ErrorFromErrno(Err);
+    }
+    // The rename is durable only once the folder is synced.
+    fsync(KeyFd);
+    return ERROR_SUCCESS;
+}
+
+LONG SetValue(std::string_view KeyPath, std::string_view Name, DWORD Type, std::string_view Data) {
+    LONG Error;
+    int Fd = OpenKey(KeyPath, true, nullptr, Error);
+    if (Fd < 0) return Error;
+    Error = SetValue(Fd, Name, Type, Data.data(), Data.size());
+    close(Fd);
+    return Error;
+}
+
+bool QueryValue(std::string_view KeyPath, std::string_view Name, TValue& Value) {
+    LONG Error;
+    int Fd = OpenKey(KeyPath, false, nullptr, Error);
+    if (Fd < 0) return false;
+    std::string FileName = FindEntry(Fd, EncodeName(Name), false);
+    bool Ok = !FileName.empty() && ReadValueFile(Fd, FileName, Value);
+    close(Fd);
+    return Ok;
+}
+
+std::vector<TValue> ListValues(std::string_view KeyPath) {
+    std::vector<TValue> Values;
+    LONG Error;
+    int Fd = OpenKey(KeyPath, false, nullptr, Error);
+    if (Fd < 0) return Values;
+    int ListFd = openat(Fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (DIR* D = ListFd >= 0 ? fdopendir(ListFd) : nullptr) {
+        while (dirent* E = readdir(D)) {
+            struct stat St;
+            TValue Value;
+            if (E->d_name[0] == '.' || fstatat(Fd, E->d_name, &St, AT_SYMLINK_NOFOLLOW) != 0 ||
+                !S_ISREG(St.st_mode))
+                continue;
+            if (ReadValueFile(Fd, E->d_name, Value)) Values.push_back(std::move(Value));
+        }
+        closedir(D);
+    } else if (ListFd >= 0) {
+        close(ListFd);
+    }
+    close(Fd);
+    return Values;
+}
+
+std::vector<std::pair<std::string, std::string>> ListStringValues(std::string_view KeyPath) {
+    std::vector<std::pair<std::string, std::string>> Strings;
+    for (TValue& Value : ListValues(KeyPath))
+        if (Value.Type == REG_SZ) Strings.emplace_back(Value.Name, Value.Data.substr(0, Value.Data.find('\0')));
+    return Strings;
+}
+
+bool DeleteValue(std::string_view KeyPath, std::string_view Name) {
+    LONG Error;
+    int Fd = OpenKey(KeyPath, false, nullptr, Error);
+    if (Fd < 0) return false;
+    std::string FileName = FindEntry(Fd, EncodeName(Name), false);
+    bool Ok = !FileName.empty() && unlinkat(Fd, FileName.c_str(), 0) == 0;
+    if (Ok) fsync(Fd);
+    close(Fd);
+    return Ok;
+}
+
+} // namespace RegistryStore

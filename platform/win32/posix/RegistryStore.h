@@ -1,0 +1,50 @@
+#pragma once
+// The registry on disk, for the Win32 registry functions and for programs that read what they wrote (a
+// run-once runner, tests).
+//
+// The store's root is the folder named by WIN32_REGISTRY_ROOT, else $XDG_DATA_HOME/win32-registry, else
+// ~/.local/share/win32-registry. A key is a folder below it named by its path, one folder per part:
+// HKEY_LOCAL_MACHINE/SOFTWARE/Microsoft/Windows/CurrentVersion/RunOnce. Each value is one file in its key's
+// folder, named by the value name with '%', '/', control characters and a leading '.' written as %XX (the
+// empty default name is "%00"), holding the type as a decimal number and a newline, then the data bytes
+// exactly as passed. Names compare without regard to ASCII case. Key paths and names given here are 8-bit
+// Windows-1250 texts; key paths separate their parts with '\' and start with the root key's name.
+
+#include "win32/Win32.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace RegistryStore {
+
+struct TValue {
+    std::string Name;
+    DWORD Type = 0;
+    std::string Data;
+};
+
+// The store's root folder (UTF-8 file-system path); not created here.
+std::string Root();
+
+// Opens the folder of a key for *at() calls and returns its descriptor; with Create, missing parts are made
+// (Created tells whether the last one was). Returns -1 with a Windows error code in Error.
+int OpenKey(std::string_view KeyPath, bool Create, bool* Created, LONG& Error);
+
+// Writes a value whole or not at all: a temporary file, synced, renamed over the old one.
+LONG SetValue(int KeyFd, std::string_view Name, DWORD Type, const void* Data, size_t Size);
+LONG SetValue(std::string_view KeyPath, std::string_view Name, DWORD Type, std::string_view Data);
+
+bool QueryValue(std::string_view KeyPath, std::string_view Name, TValue& Value);
+std::vector<TValue> ListValues(std::string_view KeyPath);
+// The text values (REG_SZ) of a key as name and text, the text without its terminating zero.
+std::vector<std::pair<std::string, std::string>> ListStringValues(std::string_view KeyPath);
+// Removes a value; false when there was none or it could not be removed.
+bool DeleteValue(std::string_view KeyPath, std::string_view Name);
+
+// The file name of a value or key part, and back.
+std::string EncodeName(std::string_view Name);
+std::string DecodeName(std::string_view FileName);
+
+} // namespace RegistryStore

@@ -1,0 +1,33 @@
+// What Windows does with the run-once list at the next start, for the stand-in's registry store: each value
+// under HKEY_LOCAL_MACHINE\...\RunOnce is deleted, then its command line is started. Deleting first means an
+// entry that fails or hangs is never run twice.
+
+#include "win32/Win32.h"
+#include "win32/posix/RegistryStore.h"
+
+#include <cstdio>
+
+int main() {
+    const char* const Key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+    int Failures = 0;
+    for (auto& [Name, CommandLine] : RegistryStore::ListStringValues(Key)) {
+        if (!RegistryStore::DeleteValue(Key, Name)) {
+            std::fprintf(stderr, "win32-runonce: %s not run: its entry could not be removed.\n", Name.c_str());
+            ++Failures;
+            continue;
+        }
+        STARTUPINFOA StartupInfo{};
+        StartupInfo.cb = sizeof StartupInfo;
+        PROCESS_INFORMATION ProcessInfo{};
+        if (!CreateProcessA(nullptr, CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &StartupInfo,
+                            &ProcessInfo)) {
+            std::fprintf(stderr, "win32-runonce: %s could not be started (error %u).\n", Name.c_str(),
+                         static_cast<unsigned>(GetLastError()));
+            ++Failures;
+            continue;
+        }
+        CloseHandle(ProcessInfo.hThread);
+        CloseHandle(ProcessInfo.hProcess);
+    }
+    return Failures == 0 ? 0 : 1;
+}
