@@ -4,8 +4,8 @@
 #include "vcl/backend/Backend.h"
 
 void TCanvas::TextOut(int X, int Y, const AnsiString& Text) {
-    Backend().DrawText(FTarget, FClip, TPoint{X + FOrigin.X, Y + FOrigin.Y}, Font.Spec, ColorToRGB(Font.Color),
-                       Text);
+    Backend().DrawText(FTarget, FClip, TPoint{X + FOrigin.X, Y + FOrigin.Y}, Font.Spec,
+                       ColorToRGB(Font.Color), Text);
 }
 
 TSize TCanvas::TextExtent(const AnsiString& Text) {

@@ -20,14 +20,15 @@ std::uint32_t ColorToRGB(TColor Color) {
 }
 
 TCanvas::TCanvas(TPixelBuffer& Target, TPoint Origin, const TRect& Clip)
-    : FTarget(Target), FOrigin(Origin), FClip(IntersectRect(Clip, TRect{0, 0, Target.Width, Target.Height})) {}
+    : FTarget(Target), FOrigin(Origin), FClip(IntersectRect(Clip, TRect{0, 0, Target.Width, Target.Height})) {
+}
 
-TCanvas::TCanvas(TPixelBuffer& Target) : TCanvas(Target, TPoint{}, TRect{0, 0, Target.Width, Target.Height}) {}
+TCanvas::TCanvas(TPixelBuffer& Target)
+    : TCanvas(Target, TPoint{}, TRect{0, 0, Target.Width, Target.Height}) {}
 
 void TCanvas::SetPixel(int X, int Y, std::uint32_t Rgb) {
     const TPoint P{X + FOrigin.X, Y + FOrigin.Y};
-    if (FClip.Contains(P))
-        FTarget.At(P.X, P.Y) = Rgb;
+    if (FClip.Contains(P)) FTarget.At(P.X, P.Y) = Rgb;
 }
 
 void TCanvas::MoveTo(int X, int Y) {
@@ -67,8 +68,7 @@ void TCanvas::LineTo(int X, int Y) {
 
 // Like GDI's Polyline, this neither uses nor moves the pen position.
 void TCanvas::Polyline(std::span<const TPoint> Points) {
-    if (Points.empty())
-        return;
+    if (Points.empty()) return;
     const TPoint Saved = FPenPos;
     MoveTo(Points[0].X, Points[0].Y);
     for (const TPoint& P : Points.subspan(1))
@@ -85,8 +85,7 @@ void TCanvas::FillRect(const TRect& R) {
 }
 
 void TCanvas::StretchDraw(const TRect& Dest, TGraphic& Graphic) {
-    if (!Graphic.Empty())
-        Graphic.Draw(*this, Dest);
+    if (!Graphic.Empty()) Graphic.Draw(*this, Dest);
 }
 
 // Nearest neighbour, sampled at each destination pixel's centre. The launcher's picture grows by one pixel
@@ -94,9 +93,9 @@ void TCanvas::StretchDraw(const TRect& Dest, TGraphic& Graphic) {
 // other pixel exactly, so the lettering on the picture stays sharp, where a bilinear filter would blur the
 // whole picture by up to half a pixel.
 void TCanvas::StretchDrawPixels(const TRect& Dest, const TPixelBuffer& Source) {
-    if (Dest.IsEmpty() || Source.Width <= 0 || Source.Height <= 0)
-        return;
-    const TRect Abs{Dest.Left + FOrigin.X, Dest.Top + FOrigin.Y, Dest.Right + FOrigin.X, Dest.Bottom + FOrigin.Y};
+    if (Dest.IsEmpty() || Source.Width <= 0 || Source.Height <= 0) return;
+    const TRect Abs{Dest.Left + FOrigin.X, Dest.Top + FOrigin.Y, Dest.Right + FOrigin.X,
+                    Dest.Bottom + FOrigin.Y};
     const TRect Area = IntersectRect(Abs, FClip);
     const long long Dw = Dest.Width(), Dh = Dest.Height();
     for (int Y = Area.Top; Y < Area.Bottom; ++Y) {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace {
 // A picture larger than this is refused before its pixels are allocated: the header's sizes are the
@@ -30,8 +30,7 @@ void ErrorExit(j_common_ptr Info) {
 // Warnings are corrupt data (a truncated file, bad Huffman codes) that libjpeg would paint grey and go on
 // with; a picture built into the program is never like that, so one is an error.
 void EmitMessage(j_common_ptr Info, int Level) {
-    if (Level < 0)
-        ErrorExit(Info);
+    if (Level < 0) ErrorExit(Info);
 }
 
 void OutputMessage(j_common_ptr) {}
@@ -47,10 +46,8 @@ boolean FillInputBuffer(j_decompress_ptr Info) {
 }
 
 void SkipInputData(j_decompress_ptr Info, long Count) {
-    if (Count <= 0)
-        return;
-    if (static_cast<unsigned long>(Count) > Info->src->bytes_in_buffer)
-        FillInputBuffer(Info);
+    if (Count <= 0) return;
+    if (static_cast<unsigned long>(Count) > Info->src->bytes_in_buffer) FillInputBuffer(Info);
     Info->src->next_input_byte += Count;
     Info->src->bytes_in_buffer -= static_cast<size_t>(Count);
 }
@@ -122,7 +119,8 @@ bool DecodeJpeg(const std::vector<std::uint8_t>& Data, TPixelBuffer& Out, std::v
         std::uint32_t* Dest = &Out.Pixels[static_cast<size_t>(Y) * W];
         for (int X = 0; X < W; ++X) {
             const JSAMPLE* S = &Row[static_cast<size_t>(X) * Components];
-            const std::uint32_t R = S[0], G = Components == 3 ? S[1] : S[0], B = Components == 3 ? S[2] : S[0];
+            const std::uint32_t R = S[0], G = Components == 3 ? S[1] : S[0],
+                                B = Components == 3 ? S[2] : S[0];
             Dest[X] = (R << 16) | (G << 8) | B;
         }
     }
@@ -139,13 +137,11 @@ void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> Bytes) {
 }
 
 void TJPEGImage::Decode() {
-    if (FDecoded || FData.empty())
-        return;
+    if (FDecoded || FData.empty()) return;
     TPixelBuffer Out;
     std::vector<JSAMPLE> Row;
     std::string Message;
-    if (!DecodeJpeg(FData, Out, Row, Message))
-        throw EJPEG("JPEG error: " + Message);
+    if (!DecodeJpeg(FData, Out, Row, Message)) throw EJPEG("JPEG error: " + Message);
     FBitmap = std::move(Out);
     FDecoded = true;
 }

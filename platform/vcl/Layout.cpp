@@ -27,7 +27,7 @@ std::string Quoted(const TToken& T) {
 }
 
 class TLayoutParser {
-public:
+  public:
     TLayoutParser(std::string_view Text, std::string_view Source) : FText(Text), FSource(Source) { Next(); }
 
     TLayoutObject ParseRoot() {
@@ -37,37 +37,34 @@ public:
         return Root;
     }
 
-private:
+  private:
     std::string_view FText, FSource;
     size_t FPos = 0;
     int FLine = 1;
     TToken FTok;
 
     [[noreturn]] void Fail(const std::string& What, int Line = 0) const {
-        throw ELayoutError(std::string(FSource) + ", line " + std::to_string(Line ? Line : FTok.Line) + ": " + What);
+        throw ELayoutError(std::string(FSource) + ", line " + std::to_string(Line ? Line : FTok.Line) + ": " +
+                           What);
     }
 
     bool IsWord(const char* Word) const {
         if (FTok.Kind != TToken::Name || FTok.Value.size() != std::char_traits<char>::length(Word))
             return false;
         for (size_t I = 0; I < FTok.Value.size(); ++I)
-            if (std::tolower(static_cast<unsigned char>(FTok.Value[I])) != Word[I])
-                return false;
+            if (std::tolower(static_cast<unsigned char>(FTok.Value[I])) != Word[I]) return false;
         return true;
     }
     bool IsSymbol(char C) const { return FTok.Kind == TToken::Symbol && FTok.Word[0] == C; }
 
     TLayoutObject ParseObject(int Depth) {
-        if (!IsWord("object"))
-            Fail("expected 'object' but found " + Quoted(FTok));
-        if (Depth >= MaxDepth)
-            Fail("objects nested too deeply");
+        if (!IsWord("object")) Fail("expected 'object' but found " + Quoted(FTok));
+        if (Depth >= MaxDepth) Fail("objects nested too deeply");
         TLayoutObject Obj;
         Obj.Line = FTok.Line;
         Next();
         Obj.Name = ExpectName("a name after 'object'");
-        if (!IsSymbol(':'))
-            Fail("expected ':' after '" + Obj.Name + "' but found " + Quoted(FTok));
+        if (!IsSymbol(':')) Fail("expected ':' after '" + Obj.Name + "' but found " + Quoted(FTok));
         Next();
         Obj.ClassName = ExpectName("a class name after '" + Obj.Name + ":'");
         for (;;) {
@@ -80,7 +77,8 @@ private:
             else if (FTok.Kind == TToken::Name)
                 Obj.Properties.push_back(ParseProperty());
             else if (FTok.Kind == TToken::End)
-                Fail("missing 'end' of object '" + Obj.Name + "' (begun on line " + std::to_string(Obj.Line) + ")");
+                Fail("missing 'end' of object '" + Obj.Name + "' (begun on line " + std::to_string(Obj.Line) +
+                     ")");
             else
                 Fail("expected a property, 'object' or 'end' but found " + Quoted(FTok));
         }
@@ -99,8 +97,7 @@ private:
         Prop.Name = FTok.Value;
         Prop.Line = FTok.Line;
         Next();
-        if (!IsSymbol('='))
-            Fail("expected '=' after '" + Prop.Name + "' but found " + Quoted(FTok));
+        if (!IsSymbol('=')) Fail("expected '=' after '" + Prop.Name + "' but found " + Quoted(FTok));
         Next();
         TLayoutValue& V = Prop.Value;
         if (FTok.Kind == TToken::Number) {
@@ -119,8 +116,7 @@ private:
             // A long text may go on over several lines: 'first part' + 'second part'.
             while (IsSymbol('+')) {
                 Next();
-                if (FTok.Kind != TToken::Text)
-                    Fail("expected a string after '+' but found " + Quoted(FTok));
+                if (FTok.Kind != TToken::Text) Fail("expected a string after '+' but found " + Quoted(FTok));
                 V.Text += FTok.Value;
                 Next();
             }
@@ -130,7 +126,8 @@ private:
             while (!IsSymbol(']')) {
                 if (!V.Items.empty()) {
                     if (!IsSymbol(','))
-                        Fail("expected ',' or ']' in the set of '" + Prop.Name + "' but found " + Quoted(FTok));
+                        Fail("expected ',' or ']' in the set of '" + Prop.Name + "' but found " +
+                             Quoted(FTok));
                     Next();
                 }
                 V.Items.push_back(ExpectName("a name in the set of '" + Prop.Name + "'"));
@@ -148,8 +145,7 @@ private:
         SkipSpace();
         FTok = TToken{};
         FTok.Line = FLine;
-        if (FPos >= FText.size())
-            return;
+        if (FPos >= FText.size()) return;
         const size_t Start = FPos;
         const char C = FText[FPos];
         if (IsNameStart(C)) {
@@ -173,10 +169,9 @@ private:
     }
 
     void SkipSpace() {
-        while (FPos < FText.size() && (FText[FPos] == ' ' || FText[FPos] == '\t' || FText[FPos] == '\r' ||
-                                       FText[FPos] == '\n')) {
-            if (FText[FPos] == '\n')
-                ++FLine;
+        while (FPos < FText.size() &&
+               (FText[FPos] == ' ' || FText[FPos] == '\t' || FText[FPos] == '\r' || FText[FPos] == '\n')) {
+            if (FText[FPos] == '\n') ++FLine;
             ++FPos;
         }
     }
@@ -192,8 +187,7 @@ private:
     void LexName() {
         const std::string_view Word = WordAt(FPos);
         for (size_t Dot = 0; (Dot = Word.find('.', Dot)) != std::string_view::npos; ++Dot)
-            if (Dot + 1 >= Word.size() || !IsNameStart(Word[Dot + 1]))
-                FailWord(Word, "is not a name");
+            if (Dot + 1 >= Word.size() || !IsNameStart(Word[Dot + 1])) FailWord(Word, "is not a name");
         FTok.Kind = TToken::Name;
         FTok.Value = std::string(Word);
         FPos += Word.size();

@@ -4,14 +4,22 @@
 
 AnsiString InOutErrorMessage(int Code) {
     switch (Code) {
-    case 2: return "File not found";
-    case 3: return "Invalid filename";
-    case 4: return "Too many open files";
-    case 5: return "File access denied";
-    case 100: return "Read beyond end of file";
-    case 101: return "Disk full";
-    case 106: return "Invalid numeric input";
-    default: return Format("I/O error %d", {Code});
+    case 2:
+        return "File not found";
+    case 3:
+        return "Invalid filename";
+    case 4:
+        return "Too many open files";
+    case 5:
+        return "File access denied";
+    case 100:
+        return "Read beyond end of file";
+    case 101:
+        return "Disk full";
+    case 106:
+        return "Invalid numeric input";
+    default:
+        return Format("I/O error %d", {Code});
     }
 }
 
@@ -21,7 +29,7 @@ namespace {
 [[noreturn]] void FormatError(std::string_view Fmt) {
     throw Exception("Format '" + AnsiString(Fmt) + "' invalid or incompatible with argument");
 }
-}
+} // namespace
 
 AnsiString Format(std::string_view Fmt, const std::vector<TFormatValue>& Args) {
     AnsiString Result;
@@ -32,15 +40,13 @@ AnsiString Format(std::string_view Fmt, const std::vector<TFormatValue>& Args) {
             Result += Fmt[I];
             continue;
         }
-        if (++I == Fmt.size())
-            FormatError(Fmt);
+        if (++I == Fmt.size()) FormatError(Fmt);
         const char Kind = Fmt[I];
         if (Kind == '%') {
             Result += '%';
             continue;
         }
-        if ((Kind != 'd' && Kind != 's') || Next == Args.size())
-            FormatError(Fmt);
+        if ((Kind != 'd' && Kind != 's') || Next == Args.size()) FormatError(Fmt);
         const TFormatArg& Arg = Args[Next++];
         if (Kind == 'd' && std::holds_alternative<long long>(Arg))
             Result += std::to_string(std::get<long long>(Arg));

@@ -14,10 +14,8 @@ TRect IntersectRect(const TRect& A, const TRect& B) {
 }
 
 TRect UnionRect(const TRect& A, const TRect& B) {
-    if (A.IsEmpty())
-        return B.IsEmpty() ? TRect{} : B;
-    if (B.IsEmpty())
-        return A;
+    if (A.IsEmpty()) return B.IsEmpty() ? TRect{} : B;
+    if (B.IsEmpty()) return A;
     return TRect{std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right),
                  std::max(A.Bottom, B.Bottom)};
 }

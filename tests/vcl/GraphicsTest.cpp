@@ -20,8 +20,7 @@ std::set<std::pair<int, int>> Drawn(const TPixelBuffer& B) {
     std::set<std::pair<int, int>> Points;
     for (int Y = 0; Y < B.Height; ++Y)
         for (int X = 0; X < B.Width; ++X)
-            if (B.At(X, Y) != Back)
-                Points.insert({X, Y});
+            if (B.At(X, Y) != Back) Points.insert({X, Y});
     return Points;
 }
 } // namespace
@@ -40,9 +39,9 @@ TEST(ColorToRGB, SystemColoursTakeTheClassicSchemeAndPlainColoursSwapToRgb) {
         TColor Color;
         std::uint32_t Rgb;
     } Cases[] = {
-        {clBtnFace, 0xC0C0C0},   {clBtnShadow, 0x808080}, {clBtnHighlight, 0xFFFFFF},
-        {clWindowText, 0x000000}, {clInfoText, 0x000000}, {clInfoBk, 0xFFFFE1},
-        {clBlack, 0x000000},     {clWhite, 0xFFFFFF},     {0x0000FF, 0xFF0000}, // Windows' red is 0x0000FF
+        {clBtnFace, 0xC0C0C0},    {clBtnShadow, 0x808080}, {clBtnHighlight, 0xFFFFFF},
+        {clWindowText, 0x000000}, {clInfoText, 0x000000},  {clInfoBk, 0xFFFFE1},
+        {clBlack, 0x000000},      {clWhite, 0xFFFFFF},     {0x0000FF, 0xFF0000}, // Windows' red is 0x0000FF
         {0x123456, 0x563412},
     };
     for (const auto& C : Cases)
@@ -54,7 +53,8 @@ TEST(Canvas, PolylineLeavesOutItsLastPoint) {
     TCanvas C(B);
     const TPoint Points[] = {{1, 1}, {5, 1}, {5, 4}};
     C.Polyline(Points);
-    EXPECT_EQ(Drawn(B), (std::set<std::pair<int, int>>{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {5, 2}, {5, 3}}));
+    EXPECT_EQ(Drawn(B),
+              (std::set<std::pair<int, int>>{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {5, 2}, {5, 3}}));
 }
 
 TEST(Canvas, LineToLeavesOutTheEndPointAndMovesThePen) {

@@ -7,10 +7,17 @@ TEST(InOutError, MessageIsChosenByCode) {
         int Code;
         const char* Message;
     } Cases[] = {
-        {2, "File not found"},          {3, "Invalid filename"},        {4, "Too many open files"},
-        {5, "File access denied"},      {100, "Read beyond end of file"}, {101, "Disk full"},
-        {106, "Invalid numeric input"}, {183, "I/O error 183"},         {0, "I/O error 0"},
-        {32, "I/O error 32"},           {-1, "I/O error -1"},
+        {2, "File not found"},
+        {3, "Invalid filename"},
+        {4, "Too many open files"},
+        {5, "File access denied"},
+        {100, "Read beyond end of file"},
+        {101, "Disk full"},
+        {106, "Invalid numeric input"},
+        {183, "I/O error 183"},
+        {0, "I/O error 0"},
+        {32, "I/O error 32"},
+        {-1, "I/O error -1"},
     };
     for (const auto& C : Cases) {
         EXPECT_EQ(InOutErrorMessage(C.Code), C.Message) << C.Code;
@@ -40,7 +47,8 @@ TEST(Format, FillsPlaceholdersInTurn) {
          "Chyba instalace [ErrorCode: #3, SetupDat\\kvrx10d.pck]"},
         {"ErrorCode: #%d", {0}, "ErrorCode: #0"},
         {"Failed to set data for '%s'", {"ClearRix7ins.tmp"}, "Failed to set data for 'ClearRix7ins.tmp'"},
-        {"Cannot open file %s", {"C:\\TEMP\\Rix7ins.tmp\\DelTemp.exe"},
+        {"Cannot open file %s",
+         {"C:\\TEMP\\Rix7ins.tmp\\DelTemp.exe"},
          "Cannot open file C:\\TEMP\\Rix7ins.tmp\\DelTemp.exe"},
         {"Value must be between %d and %d", {0, 65535}, "Value must be between 0 and 65535"},
         {"%d %d", {-2147483647 - 1, 4294967296LL}, "-2147483648 4294967296"},
@@ -62,12 +70,12 @@ TEST(Format, BadPlaceholderRaisesNamingTheFormat) {
         const char* Fmt;
         std::vector<TFormatValue> Args;
     } Cases[] = {
-        {"ErrorCode: #%d", {}},     // no argument
-        {"%s and %s", {"one"}},     // too few
-        {"ErrorCode: #%d", {"3"}},  // a text for a number
-        {"Cannot open %s", {5}},    // a number for a text
-        {"%x", {1}},                // not a placeholder we know
-        {"50%", {}},                // a lone "%" at the end
+        {"ErrorCode: #%d", {}},    // no argument
+        {"%s and %s", {"one"}},    // too few
+        {"ErrorCode: #%d", {"3"}}, // a text for a number
+        {"Cannot open %s", {5}},   // a number for a text
+        {"%x", {1}},               // not a placeholder we know
+        {"50%", {}},               // a lone "%" at the end
     };
     for (const auto& C : Cases) {
         try {
