@@ -53,3 +53,6 @@ AnsiString Format(std::string_view Fmt, const std::vector<TFormatValue>& Args);
 // 4 "Too many open files", 5 "File access denied", 100 "Read beyond end of file", 101 "Disk full",
 // 106 "Invalid numeric input", any other "I/O error %d".
 AnsiString InOutErrorMessage(int Code);
+
+// The system's own description of a Windows error code, e.g. 2 "The system cannot find the file specified.".
+AnsiString SysErrorMessage(unsigned Code);

@@ -2,7 +2,7 @@
 include(${PROJECT_SOURCE_DIR}/cmake/Embed.cmake)
 
 set(vcl_base_sources)
-foreach(unit Types SysUtils Graphics CanvasText Jpeg Layout)
+foreach(unit Types SysUtils SysErrors Graphics CanvasText Jpeg Layout)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${unit}.cpp)
         list(APPEND vcl_base_sources ${CMAKE_CURRENT_SOURCE_DIR}/${unit}.cpp)
     endif()
