@@ -99,9 +99,16 @@ bool SpawnDetached(const std::string& Program, const std::vector<std::string>& A
     for (const std::string& Arg : Args) Argv.push_back(const_cast<char*>(Arg.c_str()));
     Argv.push_back(nullptr);
     char* const* Envp = Env != nullptr ? Env : environ;
+    // A Windows program that does not inherit handles shares the console but not the caller's pipes or files:
+    // a standard descriptor that is not a terminal is replaced by /dev/null, so that nobody reading the
+    // caller's output waits for the program too.
+    bool Replace[3];
+    for (int Fd = 0; Fd < 3; ++Fd) Replace[Fd] = !isatty(Fd);
+    int Null = open("/dev/null", O_RDWR | O_CLOEXEC);
     int Pipe[2];
-    if (pipe2(Pipe, O_CLOEXEC) != 0) {
+    if (Null < 0 || pipe2(Pipe, O_CLOEXEC) != 0) {
         Errno = errno;
+        if (Null >= 0) close(Null);
         return false;
     }
     pid_t Middle = fork();
@@ -127,6 +134,8 @@ bool SpawnDetached(const std::string& Program, const std::vector<std::string>& A
         sigset_t None;
         sigemptyset(&None);
         sigprocmask(SIG_SETMASK, &None, nullptr);
+        for (int Fd = 0; Fd < 3; ++Fd)
+            if (Replace[Fd]) dup2(Null, Fd);
         close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
         if (Dir != nullptr && chdir(Dir) != 0) {
             Tell(Pipe[1], 'E', errno);
@@ -137,6 +146,7 @@ bool SpawnDetached(const std::string& Program, const std::vector<std::string>& A
         _exit(127);
     }
     close(Pipe[1]);
+    close(Null);
     while (waitpid(Middle, nullptr, 0) < 0 && errno == EINTR) {
     }
     // The pipe closes when the program's exec succeeds; a report of 'E' means it did not.

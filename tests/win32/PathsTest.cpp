@@ -1,0 +1,102 @@
+// The temporary folder, the program's own path, and Windows-1250 names on a UTF-8 file system.
+
+#include "Support.h"
+#include "win32/Win32.h"
+
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// "Příliš žluťoučký" in Windows-1250 and in UTF-8.
+const std::string CzechAnsi = "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD";
+const std::string CzechUtf8 = "P\xC5\x99\xC3\xADli\xC5\xA1 \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD";
+
+std::string TempPath() {
+    char Buffer[MAX_PATH];
+    DWORD N = GetTempPathA(MAX_PATH, Buffer);
+    return N > 0 && N < MAX_PATH ? std::string(Buffer, N) : std::string();
+}
+
+using TPathsTest = TWin32Test;
+
+TEST_F(TPathsTest, TempPathFollowsTheWindowsBufferRule) {
+    SetEnv("TMPDIR", FFolder);
+    const std::string Expected = FFolder + "/";
+    const DWORD Length = static_cast<DWORD>(Expected.size());
+    char Buffer[MAX_PATH];
+    std::memset(Buffer, '#', sizeof Buffer);
+
+    EXPECT_EQ(GetTempPathA(Length, Buffer), Length + 1) << "too small by the terminator";
+    EXPECT_EQ(Buffer[0], '#') << "a buffer that is too small stays untouched";
+    EXPECT_EQ(GetTempPathA(0, nullptr), Length + 1);
+    ASSERT_EQ(GetTempPathA(Length + 1, Buffer), Length);
+    EXPECT_EQ(std::string(Buffer), Expected);
+
+    SetEnv("TMPDIR", FFolder + "/");
+    EXPECT_EQ(TempPath(), Expected) << "one separator at the end, not two";
+}
+
+TEST_F(TPathsTest, PrivateTempFolderIsCreatedForTheUserOnly) {
+    SetEnv("TMPDIR", std::nullopt);
+    SetEnv("XDG_CACHE_HOME", Path("cache"));
+    EXPECT_EQ(TempPath(), Path("cache/win32-temp/"));
+    struct stat St;
+    ASSERT_EQ(lstat(Path("cache/win32-temp").c_str(), &St), 0);
+    EXPECT_TRUE(S_ISDIR(St.st_mode));
+    EXPECT_EQ(St.st_mode & 0777, 0700u);
+    EXPECT_EQ(TempPath(), Path("cache/win32-temp/")) << "found again on the next call";
+}
+
+TEST_F(TPathsTest, PrivateTempFolderRefusesALinkOrAForeignFolder) {
+    SetEnv("TMPDIR", std::nullopt);
+    SetEnv("XDG_CACHE_HOME", Path("cache"));
+    ASSERT_EQ(mkdir(Path("cache").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(Path("elsewhere").c_str(), 0700), 0);
+    ASSERT_EQ(symlink(Path("elsewhere").c_str(), Path("cache/win32-temp").c_str()), 0);
+    char Buffer[MAX_PATH];
+    EXPECT_EQ(GetTempPathA(MAX_PATH, Buffer), 0u) << "a planted link";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+
+    if (geteuid() != 0) return; // only root can give the folder away
+    ASSERT_EQ(unlink(Path("cache/win32-temp").c_str()), 0);
+    ASSERT_EQ(mkdir(Path("cache/win32-temp").c_str(), 0700), 0);
+    ASSERT_EQ(chown(Path("cache/win32-temp").c_str(), 65534, 65534), 0);
+    EXPECT_EQ(GetTempPathA(MAX_PATH, Buffer), 0u) << "a folder of another user";
+}
+
+TEST_F(TPathsTest, CzechNamesRoundTrip) {
+    const std::string Folder = FFolder + "\\" + CzechAnsi;
+    ASSERT_TRUE(CreateDirectoryA(Folder.c_str(), nullptr));
+    struct stat St;
+    ASSERT_EQ(stat(Path(CzechUtf8).c_str(), &St), 0) << "stored under its UTF-8 name";
+
+    const std::string File = Folder + "\\" + CzechAnsi + ".txt";
+    HANDLE H = CreateFileA(File.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(H, INVALID_HANDLE_VALUE);
+    CloseHandle(H);
+    WIN32_FIND_DATAA Data;
+    HANDLE Find = FindFirstFileA((Folder + "\\*.TXT").c_str(), &Data);
+    ASSERT_NE(Find, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(std::string(Data.cFileName), CzechAnsi + ".txt");
+    FindClose(Find);
+
+    SetEnv("TMPDIR", Path(CzechUtf8));
+    EXPECT_EQ(TempPath(), FFolder + "/" + CzechAnsi + "/");
+}
+
+TEST_F(TPathsTest, ModuleFileNameIsThisProgram) {
+    char Buffer[MAX_PATH];
+    DWORD N = GetModuleFileNameA(nullptr, Buffer, MAX_PATH);
+    ASSERT_GT(N, 0u);
+    std::string Name(Buffer, N);
+    EXPECT_EQ(Name.substr(Name.size() - 10), "win32_test");
+
+    char Small[5];
+    EXPECT_EQ(GetModuleFileNameA(nullptr, Small, sizeof Small), sizeof Small);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(std::string(Small), Name.substr(0, 4)) << "truncated and terminated";
+}
+
+} // namespace

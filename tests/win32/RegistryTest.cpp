@@ -1,0 +1,118 @@
+// The registry store: keys as folders, values as files written whole, names without regard to case.
+
+#include "Support.h"
+#include "win32/Win32.h"
+#include "win32/posix/RegistryStore.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const RunOnce = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+const char* const RunOnceKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+
+class TRegistryTest : public TWin32Test {
+protected:
+    void SetUp() override {
+        TWin32Test::SetUp();
+        SetEnv("WIN32_REGISTRY_ROOT", Path("registry"));
+    }
+    std::string KeyFolder() const { return Path("registry/HKEY_LOCAL_MACHINE/SOFTWARE/Microsoft/Windows/CurrentVersion/RunOnce"); }
+    std::vector<std::string> Entries(const std::string& Folder) {
+        std::vector<std::string> Names;
+        if (DIR* D = opendir(Folder.c_str())) {
+            while (dirent* E = readdir(D))
+                if (std::string(E->d_name) != "." && std::string(E->d_name) != "..") Names.push_back(E->d_name);
+            closedir(D);
+        }
+        return Names;
+    }
+    LONG SetString(const char* SubKey, const char* Name, const std::string& Text, DWORD* Disposition = nullptr) {
+        HKEY Key = nullptr;
+        LONG R = RegCreateKeyExA(HKEY_LOCAL_MACHINE, SubKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                                 nullptr, &Key, Disposition);
+        if (R != ERROR_SUCCESS) return R;
+        R = RegSetValueExA(Key, Name, 0, REG_SZ, reinterpret_cast<const BYTE*>(Text.c_str()),
+                           static_cast<DWORD>(Text.size() + 1));
+        EXPECT_EQ(RegCloseKey(Key), ERROR_SUCCESS);
+        return R;
+    }
+};
+
+TEST_F(TRegistryTest, RunOnceValueIsStoredWholeAndReplaced) {
+    const std::string Data = "\"/tmp/x/Rix7ins.tmp\\DelTemp.exe\" CanDeleteTempDir=yes";
+    DWORD Disposition = 0;
+    ASSERT_EQ(SetString(RunOnce, "ClearRix7ins.tmp", Data, &Disposition), ERROR_SUCCESS);
+    EXPECT_EQ(Disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
+    // Type, newline, then n characters and the terminating zero: n + 1 bytes of data.
+    EXPECT_EQ(ReadText(KeyFolder() + "/ClearRix7ins.tmp"), "1\n" + Data + std::string(1, '\0'));
+
+    ASSERT_EQ(SetString(RunOnce, "ClearRix7ins.tmp", "short", &Disposition), ERROR_SUCCESS);
+    EXPECT_EQ(Disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
+    EXPECT_EQ(ReadText(KeyFolder() + "/ClearRix7ins.tmp"), std::string("1\nshort\0", 8));
+    EXPECT_EQ(Entries(KeyFolder()).size(), 1u) << "no temporary file left behind";
+
+    auto Strings = RegistryStore::ListStringValues(RunOnceKey);
+    ASSERT_EQ(Strings.size(), 1u);
+    EXPECT_EQ(Strings[0].first, "ClearRix7ins.tmp");
+    EXPECT_EQ(Strings[0].second, "short");
+}
+
+TEST_F(TRegistryTest, NamesCompareWithoutRegardToCase) {
+    ASSERT_EQ(SetString(RunOnce, "ClearRix7ins.tmp", "one"), ERROR_SUCCESS);
+    ASSERT_EQ(SetString("software\\MICROSOFT\\windows\\CurrentVersion\\runonce", "CLEARRIX7INS.TMP", "two"),
+              ERROR_SUCCESS);
+    EXPECT_EQ(Entries(Path("registry/HKEY_LOCAL_MACHINE")), std::vector<std::string>{"SOFTWARE"});
+    EXPECT_EQ(Entries(KeyFolder()), std::vector<std::string>{"ClearRix7ins.tmp"}) << "the first spelling stays";
+    RegistryStore::TValue Value;
+    ASSERT_TRUE(RegistryStore::QueryValue(RunOnceKey, "clearrix7ins.TMP", Value));
+    EXPECT_EQ(Value.Data, std::string("two\0", 4));
+}
+
+TEST_F(TRegistryTest, ValueNamesStayInsideTheirKey) {
+    const std::string Names[] = {"../../escape", "a/b", "100%", ".hidden", "..", "tab\there", "",
+                                 "\xC8" "e\x9A" "tina"};
+    for (const std::string& Name : Names) ASSERT_EQ(SetString(RunOnce, Name.c_str(), Name), ERROR_SUCCESS) << Name;
+    EXPECT_EQ(Entries(Path("registry")), std::vector<std::string>{"HKEY_LOCAL_MACHINE"});
+    std::vector<std::string> Files = Entries(KeyFolder());
+    EXPECT_EQ(Files.size(), std::size(Names));
+    for (const std::string& File : Files) {
+        EXPECT_EQ(File.find('/'), std::string::npos);
+        EXPECT_NE(File[0], '.') << File;
+    }
+    auto Strings = RegistryStore::ListStringValues(RunOnceKey);
+    ASSERT_EQ(Strings.size(), std::size(Names));
+    for (auto& [Name, Text] : Strings) EXPECT_EQ(Name, Text) << "names come back as they were given";
+
+    EXPECT_TRUE(RegistryStore::DeleteValue(RunOnceKey, "A/B"));
+    EXPECT_FALSE(RegistryStore::DeleteValue(RunOnceKey, "a/b"));
+    EXPECT_EQ(RegistryStore::ListStringValues(RunOnceKey).size(), std::size(Names) - 1);
+}
+
+TEST_F(TRegistryTest, ReadOnlyKeyIsRefusedWithAccessDenied) {
+    if (geteuid() == 0 && !CanDropPrivileges()) GTEST_SKIP() << "root without setpriv cannot check permissions";
+    ASSERT_EQ(SetString(RunOnce, "ClearRix7ins.tmp", "x"), ERROR_SUCCESS);
+    // The unprivileged user may write the store but not the key's folder.
+    for (std::string Folder = KeyFolder(); Folder.size() >= Path("registry").size();
+         Folder = Folder.substr(0, Folder.rfind('/')))
+        ASSERT_EQ(chmod(Folder.c_str(), 0777), 0);
+    EXPECT_EQ(RunProbe({"regcreate"}, true).Output, "0") << "writable: opened";
+    ASSERT_EQ(chmod(KeyFolder().c_str(), 0555), 0);
+    EXPECT_EQ(RunProbe({"regcreate"}, true).Output, "5");
+}
+
+TEST_F(TRegistryTest, HandlesAreChecked) {
+    HKEY Key = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, RunOnce, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ, nullptr,
+                              &Key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(Key, "x", 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 1), ERROR_ACCESS_DENIED)
+        << "opened for reading";
+    EXPECT_EQ(RegCloseKey(Key), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(Key), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegCloseKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS) << "a predefined key is never closed";
+}
+
+} // namespace
