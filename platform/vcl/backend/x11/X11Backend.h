@@ -2,8 +2,8 @@
 // The X11 back end: every toolkit window is a top-level X window without subwindows, painted from a
 // client-side copy of what the toolkit presented last, so that exposures need no help from the toolkit.
 
-#include "vcl/backend/Backend.h"
 #include "X11Text.h"
+#include "vcl/backend/Backend.h"
 
 #include <cstdint>
 #include <deque>
@@ -15,7 +15,7 @@ struct _XDisplay;
 struct _XImage;
 
 class TX11Backend final : public TBackend {
-public:
+  public:
     TX11Backend(); // opens the display named by DISPLAY; raises Exception with one sentence when it cannot
     ~TX11Backend() override;
 
@@ -44,12 +44,12 @@ public:
     bool EventPending() override;
 
     TSize MeasureText(const TFontSpec& Font, const std::string& Text) override;
-    void DrawText(TPixelBuffer& Target, const TRect& Clip, TPoint Origin, const TFontSpec& Font, std::uint32_t Rgb,
-                  const std::string& Text) override;
+    void DrawText(TPixelBuffer& Target, const TRect& Clip, TPoint Origin, const TFontSpec& Font,
+                  std::uint32_t Rgb, const std::string& Text) override;
 
     std::int64_t Now() override;
 
-private:
+  private:
     struct TWin {
         TWindowKind Kind = TWindowKind::Normal;
         TNativeWindow Owner = 0;
@@ -58,15 +58,29 @@ private:
         bool Mapped = false;
         bool Enabled = true;
         bool FocusOnMap = false;
-        _XImage* Image = nullptr;     // the copy of the presented pixels, in the server's format
-        std::vector<char> ImageData;  // its bytes
-        bool Presented = false;       // the copy is whole: exposures are answered from it
+        _XImage* Image = nullptr;    // the copy of the presented pixels, in the server's format
+        std::vector<char> ImageData; // its bytes
+        bool Presented = false;      // the copy is whole: exposures are answered from it
     };
 
     enum TAtom {
-        aWmProtocols, aWmDeleteWindow, aMotifHints, aNetWmState, aStateAbove, aStateSkipTaskbar,
-        aStateSkipPager, aStateModal, aNetWmWindowType, aTypeNormal, aTypeDialog, aTypeTooltip, aNetWmName,
-        aUtf8String, aNetActiveWindow, aNetWmPid, aAtomCount
+        aWmProtocols,
+        aWmDeleteWindow,
+        aMotifHints,
+        aNetWmState,
+        aStateAbove,
+        aStateSkipTaskbar,
+        aStateSkipPager,
+        aStateModal,
+        aNetWmWindowType,
+        aTypeNormal,
+        aTypeDialog,
+        aTypeTooltip,
+        aNetWmName,
+        aUtf8String,
+        aNetActiveWindow,
+        aNetWmPid,
+        aAtomCount
     };
 
     // Windows (X11Windows.cpp).
@@ -91,7 +105,7 @@ private:
     unsigned long FAtoms[aAtomCount] = {};
     std::map<TNativeWindow, TWin> FWindows;
     std::map<unsigned, unsigned long> FCursors; // by X cursor-font glyph
-    std::deque<TBackendEvent> FQueue;          // translated, not yet taken
+    std::deque<TBackendEvent> FQueue;           // translated, not yet taken
     bool FLostReported = false;
     std::string FTitle;
     bool FTitleSet = false;

@@ -17,7 +17,7 @@ namespace x11 {
 int SignalPipe[2] = {-1, -1};
 volatile std::sig_atomic_t SignalSeen = 0;
 bool DisplayLost = false;
-}
+} // namespace x11
 
 namespace {
 void OnSignal(int) {
@@ -29,11 +29,17 @@ void OnSignal(int) {
 }
 
 // A window that vanished between our request and the server's answer is no reason to stop the program.
-int IgnoreError(Display*, XErrorEvent*) { return 0; }
+int IgnoreError(Display*, XErrorEvent*) {
+    return 0;
+}
 
 // The connection is gone (the session ended): the event wait reports Terminate instead of Xlib ending us.
-int OnIOError(Display*) { return 0; }
-void OnIOErrorExit(Display*, void*) { x11::DisplayLost = true; }
+int OnIOError(Display*) {
+    return 0;
+}
+void OnIOErrorExit(Display*, void*) {
+    x11::DisplayLost = true;
+}
 
 void InstallSignals() {
     if (x11::SignalPipe[0] >= 0) return;
@@ -67,8 +73,9 @@ TX11Backend::TX11Backend() {
     FDisplay = XOpenDisplay(nullptr);
     if (!FDisplay) {
         if (!Name || !*Name)
-            throw Exception("Cannot open the X display: DISPLAY is not set; start the program inside an X session "
-                            "or set DISPLAY.");
+            throw Exception(
+                "Cannot open the X display: DISPLAY is not set; start the program inside an X session "
+                "or set DISPLAY.");
         throw Exception(std::string("Cannot open the X display '") + Name +
                         "' (DISPLAY): start the program inside an X session or set DISPLAY.");
     }
@@ -78,26 +85,42 @@ TX11Backend::TX11Backend() {
     fcntl(ConnectionNumber(FDisplay), F_SETFD, FD_CLOEXEC);
     FScreen = DefaultScreen(FDisplay);
     FRoot = RootWindow(FDisplay, FScreen);
-    static const char* Names[aAtomCount] = {
-        "WM_PROTOCOLS", "WM_DELETE_WINDOW", "_MOTIF_WM_HINTS", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE",
-        "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_MODAL", "_NET_WM_WINDOW_TYPE",
-        "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_NAME",
-        "UTF8_STRING", "_NET_ACTIVE_WINDOW", "_NET_WM_PID"};
+    static const char* Names[aAtomCount] = {"WM_PROTOCOLS",
+                                            "WM_DELETE_WINDOW",
+                                            "_MOTIF_WM_HINTS",
+                                            "_NET_WM_STATE",
+                                            "_NET_WM_STATE_ABOVE",
+                                            "_NET_WM_STATE_SKIP_TASKBAR",
+                                            "_NET_WM_STATE_SKIP_PAGER",
+                                            "_NET_WM_STATE_MODAL",
+                                            "_NET_WM_WINDOW_TYPE",
+                                            "_NET_WM_WINDOW_TYPE_NORMAL",
+                                            "_NET_WM_WINDOW_TYPE_DIALOG",
+                                            "_NET_WM_WINDOW_TYPE_TOOLTIP",
+                                            "_NET_WM_NAME",
+                                            "UTF8_STRING",
+                                            "_NET_ACTIVE_WINDOW",
+                                            "_NET_WM_PID"};
     Atom Atoms[aAtomCount];
     XInternAtoms(FDisplay, const_cast<char**>(Names), aAtomCount, False, Atoms);
-    for (int I = 0; I < aAtomCount; ++I) FAtoms[I] = Atoms[I];
+    for (int I = 0; I < aAtomCount; ++I)
+        FAtoms[I] = Atoms[I];
     FPixelsPerInch = ReadDpi(FDisplay);
     InstallSignals();
 }
 
 TX11Backend::~TX11Backend() {
     if (x11::DisplayLost) return;
-    while (!FWindows.empty()) DestroyWindow(FWindows.begin()->first);
-    for (auto& [Shape, C] : FCursors) XFreeCursor(FDisplay, C);
+    while (!FWindows.empty())
+        DestroyWindow(FWindows.begin()->first);
+    for (auto& [Shape, C] : FCursors)
+        XFreeCursor(FDisplay, C);
     XCloseDisplay(FDisplay);
 }
 
-std::unique_ptr<TBackend> CreateBackend() { return std::make_unique<TX11Backend>(); }
+std::unique_ptr<TBackend> CreateBackend() {
+    return std::make_unique<TX11Backend>();
+}
 
 TSize TX11Backend::ScreenSize() {
     return {DisplayWidth(FDisplay, FScreen), DisplayHeight(FDisplay, FScreen)};
@@ -109,7 +132,9 @@ std::int64_t TX11Backend::Now() {
     return static_cast<std::int64_t>(T.tv_sec) * 1000 + T.tv_nsec / 1000000;
 }
 
-TSize TX11Backend::MeasureText(const TFontSpec& Font, const std::string& Text) { return FText.Measure(Font, Text); }
+TSize TX11Backend::MeasureText(const TFontSpec& Font, const std::string& Text) {
+    return FText.Measure(Font, Text);
+}
 
 void TX11Backend::DrawText(TPixelBuffer& Target, const TRect& Clip, TPoint Origin, const TFontSpec& Font,
                            std::uint32_t Rgb, const std::string& Text) {

@@ -10,6 +10,6 @@
 namespace x11 {
 constexpr unsigned long NoneId = None;
 constexpr int ExposeEvent = Expose;
-}
+} // namespace x11
 #undef None
 #undef Expose

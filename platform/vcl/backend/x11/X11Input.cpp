@@ -12,7 +12,7 @@ namespace x11 {
 extern int SignalPipe[2];
 extern volatile std::sig_atomic_t SignalSeen;
 extern bool DisplayLost;
-}
+} // namespace x11
 
 namespace {
 unsigned VirtualKey(KeySym K) {
@@ -21,25 +21,48 @@ unsigned VirtualKey(KeySym K) {
     if (K >= XK_0 && K <= XK_9) return static_cast<unsigned>('0' + (K - XK_0));
     if (K >= XK_F1 && K <= XK_F12) return static_cast<unsigned>(112 + (K - XK_F1));
     switch (K) {
-    case XK_BackSpace: return 8;
-    case XK_Tab: return 9;
-    case XK_Return: case XK_KP_Enter: return 13;
-    case XK_Shift_L: case XK_Shift_R: return 16;
-    case XK_Control_L: case XK_Control_R: return 17;
-    case XK_Alt_L: case XK_Alt_R: return 18;
-    case XK_Escape: return 27;
-    case XK_space: return 32;
-    case XK_Prior: return 33;
-    case XK_Next: return 34;
-    case XK_End: return 35;
-    case XK_Home: return 36;
-    case XK_Left: return 37;
-    case XK_Up: return 38;
-    case XK_Right: return 39;
-    case XK_Down: return 40;
-    case XK_Insert: return 45;
-    case XK_Delete: return 46;
-    default: return 0;
+    case XK_BackSpace:
+        return 8;
+    case XK_Tab:
+        return 9;
+    case XK_Return:
+    case XK_KP_Enter:
+        return 13;
+    case XK_Shift_L:
+    case XK_Shift_R:
+        return 16;
+    case XK_Control_L:
+    case XK_Control_R:
+        return 17;
+    case XK_Alt_L:
+    case XK_Alt_R:
+        return 18;
+    case XK_Escape:
+        return 27;
+    case XK_space:
+        return 32;
+    case XK_Prior:
+        return 33;
+    case XK_Next:
+        return 34;
+    case XK_End:
+        return 35;
+    case XK_Home:
+        return 36;
+    case XK_Left:
+        return 37;
+    case XK_Up:
+        return 38;
+    case XK_Right:
+        return 39;
+    case XK_Down:
+        return 40;
+    case XK_Insert:
+        return 45;
+    case XK_Delete:
+        return 46;
+    default:
+        return 0;
     }
 }
 } // namespace
@@ -172,7 +195,8 @@ bool TX11Backend::WaitEvent(TBackendEvent& Event, std::int64_t Deadline) {
             if (Left <= 0) return false;
             Timeout = static_cast<int>(std::min<std::int64_t>(Left, 1 << 30));
         }
-        pollfd Fds[2] = {{x11::SignalPipe[0], POLLIN, 0}, {x11::DisplayLost ? -1 : ConnectionNumber(FDisplay), POLLIN, 0}};
+        pollfd Fds[2] = {{x11::SignalPipe[0], POLLIN, 0},
+                         {x11::DisplayLost ? -1 : ConnectionNumber(FDisplay), POLLIN, 0}};
         if (poll(Fds, 2, Timeout) < 0 && errno != EINTR) return false;
     }
 }
@@ -181,7 +205,8 @@ TPoint TX11Backend::PointerPos() {
     Window Root = 0, Child = 0;
     int RootX = 0, RootY = 0, X = 0, Y = 0;
     unsigned Mask = 0;
-    if (x11::DisplayLost || !XQueryPointer(FDisplay, FRoot, &Root, &Child, &RootX, &RootY, &X, &Y, &Mask)) return {};
+    if (x11::DisplayLost || !XQueryPointer(FDisplay, FRoot, &Root, &Child, &RootX, &RootY, &X, &Y, &Mask))
+        return {};
     return {RootX, RootY};
 }
 
@@ -192,7 +217,8 @@ TNativeWindow TX11Backend::WindowUnderPointer() {
         Window Root = 0, Child = 0;
         int RootX = 0, RootY = 0, X = 0, Y = 0;
         unsigned Mask = 0;
-        if (!XQueryPointer(FDisplay, Current, &Root, &Child, &RootX, &RootY, &X, &Y, &Mask) || !Child) return 0;
+        if (!XQueryPointer(FDisplay, Current, &Root, &Child, &RootX, &RootY, &X, &Y, &Mask) || !Child)
+            return 0;
         if (auto It = FWindows.find(Child); It != FWindows.end()) return It->second.Mapped ? Child : 0;
         Current = Child;
     }

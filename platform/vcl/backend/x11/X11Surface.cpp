@@ -15,8 +15,10 @@ bool HostIsLittleEndian() {
 unsigned long Component(std::uint32_t Value8, unsigned long Mask) {
     if (!Mask) return 0;
     int Shift = 0, Bits = 0;
-    while (!((Mask >> Shift) & 1)) ++Shift;
-    while (Shift + Bits < 64 && ((Mask >> (Shift + Bits)) & 1)) ++Bits;
+    while (!((Mask >> Shift) & 1))
+        ++Shift;
+    while (Shift + Bits < 64 && ((Mask >> (Shift + Bits)) & 1))
+        ++Bits;
     return Bits >= 8 ? (Value8 << (Shift + Bits - 8)) & Mask : ((Value8 >> (8 - Bits)) << Shift) & Mask;
 }
 } // namespace
@@ -24,8 +26,8 @@ unsigned long Component(std::uint32_t Value8, unsigned long Mask) {
 void TX11Backend::AllocImage(TWin& Win) {
     FreeImage(Win);
     int W = std::max(1, Win.Bounds.Width()), H = std::max(1, Win.Bounds.Height());
-    Win.Image = XCreateImage(FDisplay, DefaultVisual(FDisplay, FScreen), DefaultDepth(FDisplay, FScreen), ZPixmap, 0,
-                             nullptr, W, H, 32, 0);
+    Win.Image = XCreateImage(FDisplay, DefaultVisual(FDisplay, FScreen), DefaultDepth(FDisplay, FScreen),
+                             ZPixmap, 0, nullptr, W, H, 32, 0);
     if (!Win.Image) return;
     Win.Image->byte_order = HostIsLittleEndian() ? LSBFirst : MSBFirst; // Xlib swaps for the server if needed
     Win.ImageData.assign(static_cast<size_t>(Win.Image->bytes_per_line) * H, 0);
@@ -48,7 +50,8 @@ void TX11Backend::Present(TNativeWindow W, const TPixelBuffer& Pixels, const TRe
     if (!Win->Image) AllocImage(*Win);
     if (!Win->Image) return;
     XImage* Img = Win->Image;
-    TRect R = IntersectRect(Region, Bounds(0, 0, std::min(Pixels.Width, Img->width), std::min(Pixels.Height, Img->height)));
+    TRect R = IntersectRect(
+        Region, Bounds(0, 0, std::min(Pixels.Width, Img->width), std::min(Pixels.Height, Img->height)));
     if (R.IsEmpty()) return;
     Visual* V = DefaultVisual(FDisplay, FScreen);
     bool Direct = Img->bits_per_pixel == 32 && V->red_mask == 0xFF0000 && V->green_mask == 0xFF00 &&

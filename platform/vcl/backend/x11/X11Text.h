@@ -10,18 +10,18 @@
 #include <string>
 
 class TX11Text {
-public:
+  public:
     TX11Text();
     ~TX11Text();
 
     TSize Measure(const TFontSpec& Font, const std::string& Text);
-    void Draw(TPixelBuffer& Target, const TRect& Clip, TPoint Origin, const TFontSpec& Font, std::uint32_t Rgb,
-              const std::string& Text);
+    void Draw(TPixelBuffer& Target, const TRect& Clip, TPoint Origin, const TFontSpec& Font,
+              std::uint32_t Rgb, const std::string& Text);
 
     // The Unicode code point of a Windows-1250 byte (undefined bytes give U+FFFD).
     static char32_t FromCp1250(unsigned char C);
 
-private:
+  private:
     struct TFace;
     TFace& FaceFor(const TFontSpec& Font);
     // The one path for both: walks the glyphs, returns the extent, and blends them into Target when given.

@@ -64,9 +64,10 @@ TNativeWindow TX11Backend::CreateWindow(TWindowKind Kind, const TRect& Bounds, c
     A.save_under = Kind == TWindowKind::Hint;
     A.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
                    FocusChangeMask | EnterWindowMask | LeaveWindowMask | StructureNotifyMask;
-    Window Id = XCreateWindow(FDisplay, FRoot, Bounds.Left, Bounds.Top, std::max(1, Bounds.Width()),
-                              std::max(1, Bounds.Height()), 0, CopyFromParent, InputOutput, nullptr,
-                              CWBackPixmap | CWBitGravity | CWOverrideRedirect | CWSaveUnder | CWEventMask, &A);
+    Window Id =
+        XCreateWindow(FDisplay, FRoot, Bounds.Left, Bounds.Top, std::max(1, Bounds.Width()),
+                      std::max(1, Bounds.Height()), 0, CopyFromParent, InputOutput, nullptr,
+                      CWBackPixmap | CWBitGravity | CWOverrideRedirect | CWSaveUnder | CWEventMask, &A);
     TWin& Win = FWindows[Id];
     Win.Kind = Kind;
     Win.Owner = Owner;
@@ -96,7 +97,8 @@ TNativeWindow TX11Backend::CreateWindow(TWindowKind Kind, const TRect& Bounds, c
     XChangeProperty(FDisplay, Id, FAtoms[aNetWmWindowType], XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&Type), 1);
     TNativeWindow Transient = Kind == TWindowKind::Dialog && !Owner ? MainWindow() : Owner;
-    if (Kind != TWindowKind::Normal && Transient && Transient != Id) XSetTransientForHint(FDisplay, Id, Transient);
+    if (Kind != TWindowKind::Normal && Transient && Transient != Id)
+        XSetTransientForHint(FDisplay, Id, Transient);
     SetSizeHints(Id, Bounds);
     SetNames(Id, Win);
     return Id;
@@ -129,7 +131,8 @@ void TX11Backend::SetNames(TNativeWindow W, const TWin& Win) {
 void TX11Backend::SetState(TNativeWindow W, const TWin& Win) {
     std::vector<long> State;
     bool OnTaskbar = Win.Kind == TWindowKind::Normal && Win.Owner == 0 && !(FTitleSet && FTitle.empty());
-    if (Win.Kind == TWindowKind::StayOnTop || Win.Kind == TWindowKind::Hint) State.push_back(FAtoms[aStateAbove]);
+    if (Win.Kind == TWindowKind::StayOnTop || Win.Kind == TWindowKind::Hint)
+        State.push_back(FAtoms[aStateAbove]);
     if (Win.Kind == TWindowKind::Dialog) State.push_back(FAtoms[aStateModal]);
     if (!OnTaskbar) {
         State.push_back(FAtoms[aStateSkipTaskbar]);
@@ -176,15 +179,16 @@ void TX11Backend::MoveWindow(TNativeWindow W, const TRect& Bounds) {
     if (Bounds.Width() != Win->Bounds.Width() || Bounds.Height() != Win->Bounds.Height()) FreeImage(*Win);
     Win->Bounds = Bounds;
     SetSizeHints(W, Bounds);
-    XMoveResizeWindow(FDisplay, W, Bounds.Left, Bounds.Top, std::max(1, Bounds.Width()), std::max(1, Bounds.Height()));
+    XMoveResizeWindow(FDisplay, W, Bounds.Left, Bounds.Top, std::max(1, Bounds.Width()),
+                      std::max(1, Bounds.Height()));
     XFlush(FDisplay);
 }
 
 void TX11Backend::ActivateWindow(TNativeWindow W) {
     TWin* Win = Find(W);
     if (!Win || !Win->Mapped || Win->Kind == TWindowKind::Hint) return;
-    // Ask a window manager politely, and set the focus ourselves: without a manager nobody else will. A window
-    // the manager has not mapped yet cannot take the focus; it takes it at its MapNotify.
+    // Ask a window manager politely, and set the focus ourselves: without a manager nobody else will. A
+    // window the manager has not mapped yet cannot take the focus; it takes it at its MapNotify.
     XEvent E{};
     E.xclient.type = ClientMessage;
     E.xclient.window = W;
@@ -213,7 +217,8 @@ void TX11Backend::SetApplicationTitle(const std::string& Title) {
     FTitle = Title;
     FTitleSet = true;
     if (x11::DisplayLost) return;
-    for (auto& [Id, Win] : FWindows) SetNames(Id, Win);
+    for (auto& [Id, Win] : FWindows)
+        SetNames(Id, Win);
     XFlush(FDisplay);
 }
 

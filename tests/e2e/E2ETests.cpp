@@ -1,0 +1,140 @@
+// The program under a real X server, driven with real pointer input: without a window manager and under
+// openbox. Timings are checked with wide margins only.
+
+#include "XSession.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+
+#ifndef E2E_PROGRAM
+#error "E2E_PROGRAM must name the program under test"
+#endif
+
+namespace {
+// The program's window on the 1024 x 768 screen: centred, 401 x 201.
+constexpr int WinX = 311, WinY = 283, WinW = 401, WinH = 201;
+// Its hot area, in client coordinates.
+constexpr int HotX = 24, HotY = 113, HotW = 353, HotH = 51;
+constexpr std::uint32_t Highlight = 0xFFFFFF, Shadow = 0x808080, InfoBk = 0xFFFFE1;
+
+struct TWindowInfo {
+    std::string Id;
+    int X = 0, Y = 0, Width = 0, Height = 0;
+    bool Viewable = false, OverrideRedirect = false;
+    std::string Type, Name;
+};
+
+std::vector<TWindowInfo> Windows(TXSession& X) {
+    std::vector<TWindowInfo> Out;
+    std::istringstream Lines(X.Helper({"windows"}));
+    for (std::string Line; std::getline(Lines, Line);) {
+        std::istringstream Fields(Line);
+        TWindowInfo W;
+        Fields >> W.Id >> W.X >> W.Y >> W.Width >> W.Height >> W.Viewable >> W.OverrideRedirect >> W.Type;
+        std::getline(Fields >> std::ws, W.Name);
+        Out.push_back(W);
+    }
+    return Out;
+}
+
+bool Close(std::uint32_t A, std::uint32_t B, int Tolerance) {
+    for (int Shift = 0; Shift <= 16; Shift += 8)
+        if (std::abs(static_cast<int>((A >> Shift) & 0xFF) - static_cast<int>((B >> Shift) & 0xFF)) >
+            Tolerance)
+            return false;
+    return true;
+}
+
+std::string ReadFile(const std::string& Path) {
+    std::ifstream In(Path);
+    return {std::istreambuf_iterator<char>(In), {}};
+}
+
+class E2E : public ::testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override {
+        X = std::make_unique<TXSession>(GetParam());
+        Log = std::string(::testing::TempDir()) + "e2e-program.log";
+        Program = X->Start({E2E_PROGRAM}, Log);
+        ASSERT_TRUE(WaitFor([&] { return MainWindow() != nullptr; }, 10000)) << ReadFile(Log);
+        // The first frame is on the screen once the window's middle shows the picture.
+        ASSERT_TRUE(
+            WaitFor([&] { return Close(X->Screenshot().Pixel(WinX + 200, WinY + 30), Picture, 24); }, 10000));
+    }
+    void TearDown() override {
+        if (Program.Running()) Program.Signal(SIGKILL);
+        X.reset();
+    }
+    const TWindowInfo* MainWindow() {
+        Shown = Windows(*X);
+        for (auto& W : Shown)
+            if (W.Viewable && !W.OverrideRedirect && W.Width == WinW) return &W;
+        return nullptr;
+    }
+    void MoveTo(int ClientX, int ClientY) {
+        X->Xdotool({"mousemove", std::to_string(WinX + ClientX), std::to_string(WinY + ClientY)});
+    }
+    // Polls screenshots until the pixel at a client point has the colour.
+    bool PixelBecomes(int ClientX, int ClientY, std::uint32_t Rgb) {
+        return WaitFor([&] { return X->Screenshot().Pixel(WinX + ClientX, WinY + ClientY) == Rgb; }, 5000);
+    }
+
+    static constexpr std::uint32_t Picture = 0x3060A0;
+    std::unique_ptr<TXSession> X;
+    std::vector<TWindowInfo> Shown;
+    std::string Log;
+    TProcess Program;
+};
+
+TEST_P(E2E, WindowIsCentredBorderlessAndOnTheTaskbarWithTheTitle) {
+    const TWindowInfo* W = MainWindow();
+    ASSERT_NE(W, nullptr);
+    EXPECT_EQ(W->X, WinX);
+    EXPECT_EQ(W->Y, WinY);
+    EXPECT_EQ(W->Height, WinH);
+    EXPECT_FALSE(W->Name.empty());
+    TScreenshot Shot = X->Screenshot();
+    // The picture reaches every corner of the window and not a pixel further: no frame, no title bar.
+    for (auto [Cx, Cy] : {std::pair{0, 0}, {WinW - 1, 0}, {0, WinH - 1}, {WinW - 1, WinH - 1}}) {
+        EXPECT_TRUE(Close(Shot.Pixel(WinX + Cx, WinY + Cy), Picture, 24)) << Cx << "," << Cy;
+        int Ox = Cx == 0 ? -1 : WinW, Oy = Cy == 0 ? -1 : WinH;
+        EXPECT_FALSE(Close(Shot.Pixel(WinX + Ox, WinY + Oy), Picture, 24)) << Ox << "," << Oy;
+    }
+}
+
+TEST_P(E2E, HandPointerOverTheHotAreaArrowElsewhere) {
+    std::string Hand = X->Helper({"cursor-of", "hand2"}), Arrow = X->Helper({"cursor-of", "left_ptr"});
+    ASSERT_NE(Hand, Arrow);
+    MoveTo(HotX + 100, HotY + 20);
+    EXPECT_TRUE(WaitFor([&] { return X->Helper({"cursor"}) == Hand; }, 5000));
+    MoveTo(200, 20);
+    EXPECT_TRUE(WaitFor([&] { return X->Helper({"cursor"}) == Arrow; }, 5000));
+}
+
+TEST_P(E2E, CloseRequestEndsTheProgramWithZero) {
+    X->Helper({"close", MainWindow()->Id});
+    EXPECT_EQ(Program.Wait(10000), 0) << ReadFile(Log);
+    EXPECT_EQ(MainWindow(), nullptr);
+}
+
+TEST_P(E2E, SigtermEndsTheProgramWithZero) {
+    Program.Signal(SIGTERM);
+    EXPECT_EQ(Program.Wait(10000), 0) << ReadFile(Log);
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, E2E, ::testing::Values(false, true),
+                         [](const auto& Info) { return Info.param ? "Openbox" : "NoWindowManager"; });
+
+TEST(E2ENoDisplay, OneSentenceOnStandardErrorAndExitCodeOne) {
+    std::string Log = std::string(::testing::TempDir()) + "e2e-nodisplay.log";
+    TProcess P({E2E_PROGRAM}, {"DISPLAY=:77"}, Log); // nothing listens there
+    EXPECT_EQ(P.Wait(10000), 1);
+    std::string Err = ReadFile(Log);
+    EXPECT_NE(Err.find("':77'"), std::string::npos) << Err;
+    EXPECT_NE(Err.find("set DISPLAY"), std::string::npos) << Err;
+    EXPECT_EQ(std::count(Err.begin(), Err.end(), '\n'), 1) << Err;
+}
+} // namespace

@@ -1,0 +1,138 @@
+// Small questions to the X server that xdotool cannot ask, for the end-to-end tests:
+//   xhelper windows              the program's windows (class "Setup"): id x y width height viewable
+//                                override-redirect type name
+//   xhelper cursor               a signature of the pointer's current image
+//   xhelper cursor-of SHAPE      the signature of a cursor-font shape (hand2, left_ptr, watch), shown briefly
+//   xhelper close ID             a window manager's close request (WM_DELETE_WINDOW) to window ID
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/Xfixes.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+Display* D;
+
+std::string Property(Window W, const char* Name, Atom Type) {
+    Atom Actual;
+    int Format;
+    unsigned long Count, After;
+    unsigned char* Data = nullptr;
+    std::string Out;
+    if (XGetWindowProperty(D, W, XInternAtom(D, Name, False), 0, 1024, False, Type, &Actual, &Format, &Count,
+                           &After, &Data) == Success &&
+        Data) {
+        if (Format == 8)
+            Out.assign(reinterpret_cast<char*>(Data), Count);
+        else if (Format == 32 && Count) {
+            char* AtomName = XGetAtomName(D, static_cast<Atom>(reinterpret_cast<long*>(Data)[0]));
+            Out = AtomName ? AtomName : "";
+            if (AtomName) XFree(AtomName);
+        }
+        XFree(Data);
+    }
+    return Out;
+}
+
+void ListWindows(Window W, int Depth) {
+    XClassHint Class{};
+    if (XGetClassHint(D, W, &Class)) {
+        bool Ours = Class.res_class && std::strcmp(Class.res_class, "Setup") == 0;
+        XFree(Class.res_name);
+        XFree(Class.res_class);
+        if (Ours) {
+            XWindowAttributes A{};
+            XGetWindowAttributes(D, W, &A);
+            int X = 0, Y = 0;
+            Window Child;
+            XTranslateCoordinates(D, W, DefaultRootWindow(D), 0, 0, &X, &Y, &Child);
+            std::string Type = Property(W, "_NET_WM_WINDOW_TYPE", XA_ATOM);
+            std::string Name = Property(W, "_NET_WM_NAME", XInternAtom(D, "UTF8_STRING", False));
+            std::printf("0x%lx %d %d %d %d %d %d %s %s\n", W, X, Y, A.width, A.height,
+                        A.map_state == IsViewable, A.override_redirect, Type.empty() ? "-" : Type.c_str(),
+                        Name.c_str());
+            return;
+        }
+    }
+    if (Depth >= 3) return;
+    Window Root, Parent, *Children = nullptr;
+    unsigned Count = 0;
+    if (!XQueryTree(D, W, &Root, &Parent, &Children, &Count)) return;
+    for (unsigned I = 0; I < Count; ++I)
+        ListWindows(Children[I], Depth + 1);
+    if (Children) XFree(Children);
+}
+
+std::string CursorSignature() {
+    XFixesCursorImage* C = XFixesGetCursorImage(D);
+    if (!C) return "none";
+    unsigned long Hash = 1469598103;
+    for (int I = 0; I < C->width * C->height; ++I)
+        Hash = (Hash ^ (C->pixels[I] & 0xFFFFFFFF)) * 1099511628211ul;
+    char Out[128];
+    std::snprintf(Out, sizeof Out, "%dx%d+%d+%d:%lx", C->width, C->height, C->xhot, C->yhot, Hash);
+    XFree(C);
+    return Out;
+}
+
+int CursorOf(const char* Name) {
+    unsigned Shape = !std::strcmp(Name, "hand2")   ? XC_hand2
+                     : !std::strcmp(Name, "watch") ? XC_watch
+                                                   : XC_left_ptr;
+    XSetWindowAttributes A{};
+    A.override_redirect = True;
+    A.cursor = XCreateFontCursor(D, Shape);
+    Window W = XCreateWindow(D, DefaultRootWindow(D), 0, 0, 40, 40, 0, CopyFromParent, InputOnly, nullptr,
+                             CWOverrideRedirect | CWCursor, &A);
+    XMapRaised(D, W);
+    XWarpPointer(D, 0, W, 0, 0, 0, 0, 20, 20);
+    XSync(D, False);
+    std::string Before = CursorSignature(), Now = Before;
+    for (int I = 0; I < 20; ++I) { // the sprite follows at the server's pace
+        usleep(20000);
+        Now = CursorSignature();
+    }
+    std::printf("%s\n", Now.c_str());
+    XDestroyWindow(D, W);
+    XSync(D, False);
+    return 0;
+}
+
+int Close(const char* Id) {
+    Window W = std::strtoul(Id, nullptr, 0);
+    XEvent E{};
+    E.xclient.type = ClientMessage;
+    E.xclient.window = W;
+    E.xclient.message_type = XInternAtom(D, "WM_PROTOCOLS", False);
+    E.xclient.format = 32;
+    E.xclient.data.l[0] = static_cast<long>(XInternAtom(D, "WM_DELETE_WINDOW", False));
+    E.xclient.data.l[1] = CurrentTime;
+    XSendEvent(D, W, False, NoEventMask, &E);
+    XSync(D, False);
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    D = XOpenDisplay(nullptr);
+    if (!D || argc < 2) return 2;
+    std::string Cmd = argv[1];
+    if (Cmd == "windows")
+        ListWindows(DefaultRootWindow(D), 0);
+    else if (Cmd == "cursor")
+        std::printf("%s\n", CursorSignature().c_str());
+    else if (Cmd == "cursor-of" && argc > 2)
+        return CursorOf(argv[2]);
+    else if (Cmd == "close" && argc > 2)
+        return Close(argv[2]);
+    else
+        return 2;
+    return 0;
+}

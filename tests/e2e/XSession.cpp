@@ -1,0 +1,198 @@
+#include "XSession.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#ifndef XHELPER
+#error "XHELPER must name the helper program"
+#endif
+
+std::int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+TProcess::TProcess(const std::vector<std::string>& Argv, const std::vector<std::string>& Env,
+                   const std::string& StderrFile, int InheritFd) {
+    int Out = open(StderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    FPid = fork();
+    if (FPid == 0) {
+        for (const auto& E : Env) {
+            auto Eq = E.find('=');
+            if (Eq == std::string::npos)
+                unsetenv(E.c_str());
+            else
+                setenv(E.substr(0, Eq).c_str(), E.substr(Eq + 1).c_str(), 1);
+        }
+        if (Out >= 0) dup2(Out, 2);
+        int Null = open("/dev/null", O_RDWR);
+        dup2(Null, 0);
+        if (InheritFd >= 0) fcntl(InheritFd, F_SETFD, 0);
+        setpgid(0, 0); // its own group, so that a test's signals reach nothing else
+        std::vector<char*> Args;
+        for (const auto& A : Argv)
+            Args.push_back(const_cast<char*>(A.c_str()));
+        Args.push_back(nullptr);
+        execvp(Args[0], Args.data());
+        _exit(127);
+    }
+    if (Out >= 0) close(Out);
+}
+
+TProcess::TProcess(TProcess&& Other) noexcept : FPid(Other.FPid), FStatus(Other.FStatus) {
+    Other.FPid = -1;
+}
+
+TProcess& TProcess::operator=(TProcess&& Other) noexcept {
+    std::swap(FPid, Other.FPid);
+    std::swap(FStatus, Other.FStatus);
+    return *this;
+}
+
+TProcess::~TProcess() {
+    if (FPid > 0 && Running()) {
+        kill(FPid, SIGKILL);
+        Wait(5000);
+    }
+}
+
+bool TProcess::Running() {
+    if (FPid <= 0 || FStatus >= 0) return false;
+    int Status = 0;
+    if (waitpid(FPid, &Status, WNOHANG) == FPid) {
+        FStatus = WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
+        return false;
+    }
+    return true;
+}
+
+void TProcess::Signal(int Sig) {
+    if (Running()) kill(FPid, Sig);
+}
+
+int TProcess::Wait(int TimeoutMs) {
+    WaitFor([this] { return !Running(); }, TimeoutMs);
+    return Running() ? -1 : FStatus;
+}
+
+std::string Run(const std::vector<std::string>& Argv, const std::vector<std::string>& Env, int* ExitCode) {
+    int Pipe[2];
+    if (pipe(Pipe) != 0) throw std::runtime_error("pipe");
+    pid_t Pid = fork();
+    if (Pid == 0) {
+        for (const auto& E : Env) {
+            auto Eq = E.find('=');
+            setenv(E.substr(0, Eq).c_str(), E.substr(Eq + 1).c_str(), 1);
+        }
+        dup2(Pipe[1], 1);
+        close(Pipe[0]);
+        close(Pipe[1]);
+        std::vector<char*> Args;
+        for (const auto& A : Argv)
+            Args.push_back(const_cast<char*>(A.c_str()));
+        Args.push_back(nullptr);
+        execvp(Args[0], Args.data());
+        _exit(127);
+    }
+    close(Pipe[1]);
+    std::string Out;
+    char Buffer[65536];
+    for (ssize_t N; (N = read(Pipe[0], Buffer, sizeof Buffer)) != 0;) {
+        if (N < 0 && errno == EINTR) continue;
+        if (N < 0) break;
+        Out.append(Buffer, static_cast<size_t>(N));
+    }
+    close(Pipe[0]);
+    int Status = 0;
+    waitpid(Pid, &Status, 0);
+    if (ExitCode) *ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
+    return Out;
+}
+
+std::uint32_t TScreenshot::Pixel(int X, int Y) const {
+    if (X < 0 || Y < 0 || X >= Width || Y >= Height) return 0xFF000000u;
+    const std::uint8_t* P = &Rgb[(static_cast<size_t>(Y) * Width + X) * 3];
+    return (P[0] << 16) | (P[1] << 8) | P[2];
+}
+
+TXSession::TXSession(bool WithWindowManager) {
+    char Template[] = "/tmp/setup-e2e-XXXXXX";
+    if (!mkdtemp(Template)) throw std::runtime_error("no temporary folder");
+    FFolder = Template;
+    // Xvfb picks a free display itself and writes its number once it accepts connections.
+    int Pipe[2];
+    if (pipe2(Pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    FServer = TProcess({"Xvfb", "-displayfd", std::to_string(Pipe[1]), "-screen", "0", "1024x768x24",
+                        "-nolisten", "tcp", "-br", "-noreset"},
+                       {}, FFolder + "/xvfb.log", Pipe[1]);
+    close(Pipe[1]);
+    std::string Number;
+    pollfd Fd{Pipe[0], POLLIN, 0};
+    std::int64_t End = NowMs() + 20000;
+    while (Number.find('\n') == std::string::npos && NowMs() < End) {
+        if (poll(&Fd, 1, 200) <= 0) continue;
+        char C[16];
+        ssize_t N = read(Pipe[0], C, sizeof C);
+        if (N <= 0) break;
+        Number.append(C, static_cast<size_t>(N));
+    }
+    close(Pipe[0]);
+    if (Number.find('\n') == std::string::npos) throw std::runtime_error("Xvfb did not start");
+    FDisplay = ":" + Number.substr(0, Number.find('\n'));
+    if (WithWindowManager) {
+        FManager = TProcess({"openbox", "--sm-disable"}, Env(), FFolder + "/openbox.log");
+        bool Ready = WaitFor(
+            [&] {
+                return Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, Env()).find("window id") !=
+                       std::string::npos;
+            },
+            20000);
+        if (!Ready) throw std::runtime_error("openbox did not start");
+    }
+}
+
+TXSession::~TXSession() {
+    FManager = TProcess();
+    FServer = TProcess();
+    Run({"rm", "-rf", FFolder}, {});
+}
+
+TProcess TXSession::Start(const std::vector<std::string>& Argv, const std::string& StderrFile) {
+    return TProcess(Argv, Env(), StderrFile.empty() ? FFolder + "/program.log" : StderrFile);
+}
+
+std::string TXSession::Xdotool(const std::vector<std::string>& Args) {
+    std::vector<std::string> Argv{"xdotool"};
+    Argv.insert(Argv.end(), Args.begin(), Args.end());
+    return Run(Argv, Env());
+}
+
+std::string TXSession::Helper(const std::vector<std::string>& Args) {
+    std::vector<std::string> Argv{XHELPER};
+    Argv.insert(Argv.end(), Args.begin(), Args.end());
+    return Run(Argv, Env());
+}
+
+TScreenshot TXSession::Screenshot() {
+    // The real ImageMagick convert: a `convert` found earlier on PATH may be something else.
+    std::string Png = FFolder + "/shot.png";
+    Run({"import", "-window", "root", Png}, Env());
+    std::string Ppm = Run({"/usr/bin/convert", Png, "-depth", "8", "ppm:-"}, {});
+    TScreenshot Shot;
+    int MaxValue = 0, Used = 0;
+    if (std::sscanf(Ppm.c_str(), "P6 %d %d %d%n", &Shot.Width, &Shot.Height, &MaxValue, &Used) != 3 ||
+        MaxValue != 255)
+        return {};
+    size_t Start = static_cast<size_t>(Used) + 1, Size = static_cast<size_t>(Shot.Width) * Shot.Height * 3;
+    if (Ppm.size() < Start + Size) return {};
+    Shot.Rgb.assign(Ppm.begin() + static_cast<long>(Start), Ppm.begin() + static_cast<long>(Start + Size));
+    return Shot;
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The end-to-end tests' world: a private Xvfb (with openbox when asked), real processes, xdotool input and
+// screenshots read back through ImageMagick.
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// A child process; killed (SIGKILL) and reaped when still running at destruction.
+class TProcess {
+  public:
+    TProcess() = default;
+    // Env entries are added to (or replace in) this process's environment; "NAME" alone removes NAME.
+    TProcess(const std::vector<std::string>& Argv, const std::vector<std::string>& Env,
+             const std::string& StderrFile = "/dev/null", int InheritFd = -1);
+    TProcess(TProcess&& Other) noexcept;
+    TProcess& operator=(TProcess&& Other) noexcept;
+    ~TProcess();
+
+    pid_t Pid() const { return FPid; }
+    bool Running();
+    void Signal(int Sig);
+    // The exit code, 128 + the signal's number when killed, or -1 when it is still running after TimeoutMs.
+    int Wait(int TimeoutMs);
+
+  private:
+    pid_t FPid = -1;
+    int FStatus = -1;
+};
+
+// Runs a command to its end; returns its standard output. ExitCode gets the exit code.
+std::string Run(const std::vector<std::string>& Argv, const std::vector<std::string>& Env,
+                int* ExitCode = nullptr);
+
+struct TScreenshot {
+    int Width = 0, Height = 0;
+    std::vector<std::uint8_t> Rgb;
+    std::uint32_t Pixel(int X, int Y) const; // 0xRRGGBB
+};
+
+class TXSession {
+  public:
+    explicit TXSession(bool WithWindowManager); // raises std::runtime_error when the server does not start
+    ~TXSession();
+
+    const std::string& Display() const { return FDisplay; }
+    std::vector<std::string> Env() const { return {"DISPLAY=" + FDisplay}; }
+    TProcess Start(const std::vector<std::string>& Argv, const std::string& StderrFile = "/dev/null");
+    std::string Xdotool(const std::vector<std::string>& Args);
+    std::string Helper(const std::vector<std::string>& Args);
+    TScreenshot Screenshot();
+
+  private:
+    std::string FDisplay;
+    std::string FFolder;
+    TProcess FServer, FManager;
+};
+
+// Polls Condition every 50 ms until it holds or TimeoutMs have passed; returns its last answer.
+template <class F> bool WaitFor(F Condition, int TimeoutMs);
+std::int64_t NowMs();
+
+#include <chrono>
+#include <thread>
+template <class F> bool WaitFor(F Condition, int TimeoutMs) {
+    std::int64_t End = NowMs() + TimeoutMs;
+    for (;;) {
+        if (Condition()) return true;
+        if (NowMs() >= End) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
