@@ -126,6 +126,7 @@ protected:
 TEST_F(TShellTest, MissingDocumentIsRefusedAtOnce) {
     EXPECT_EQ(Open("Profil/Missing.htm"), 2u);
     EXPECT_EQ(Open("Missing/Default.htm"), 3u);
+    EXPECT_LE(Open(nullptr), 32u);
     // Had the refusals started the opener, its lines would come before the next one.
     EXPECT_GT(Open("Profil/Default.htm"), 32u);
     ASSERT_TRUE(WaitForFile(Path("opened")));

@@ -17,9 +17,10 @@ class TRegistryTest : public TWin32Test {
 protected:
     void SetUp() override {
         TWin32Test::SetUp();
-        SetEnv("WIN32_REGISTRY_ROOT", Path("registry"));
+        // A root whose parent is missing too: both are made.
+        SetEnv("WIN32_REGISTRY_ROOT", Path("data/registry"));
     }
-    std::string KeyFolder() const { return Path("registry/HKEY_LOCAL_MACHINE/SOFTWARE/Microsoft/Windows/CurrentVersion/RunOnce"); }
+    std::string KeyFolder() const { return Path("data/registry/HKEY_LOCAL_MACHINE/SOFTWARE/Microsoft/Windows/CurrentVersion/RunOnce"); }
     std::vector<std::string> Entries(const std::string& Folder) {
         std::vector<std::string> Names;
         if (DIR* D = opendir(Folder.c_str())) {
@@ -64,7 +65,7 @@ TEST_F(TRegistryTest, NamesCompareWithoutRegardToCase) {
     ASSERT_EQ(SetString(RunOnce, "ClearRix7ins.tmp", "one"), ERROR_SUCCESS);
     ASSERT_EQ(SetString("software\\MICROSOFT\\windows\\CurrentVersion\\runonce", "CLEARRIX7INS.TMP", "two"),
               ERROR_SUCCESS);
-    EXPECT_EQ(Entries(Path("registry/HKEY_LOCAL_MACHINE")), std::vector<std::string>{"SOFTWARE"});
+    EXPECT_EQ(Entries(Path("data/registry/HKEY_LOCAL_MACHINE")), std::vector<std::string>{"SOFTWARE"});
     EXPECT_EQ(Entries(KeyFolder()), std::vector<std::string>{"ClearRix7ins.tmp"}) << "the first spelling stays";
     RegistryStore::TValue Value;
     ASSERT_TRUE(RegistryStore::QueryValue(RunOnceKey, "clearrix7ins.TMP", Value));
@@ -75,7 +76,7 @@ TEST_F(TRegistryTest, ValueNamesStayInsideTheirKey) {
     const std::string Names[] = {"../../escape", "a/b", "100%", ".hidden", "..", "tab\there", "",
                                  "\xC8" "e\x9A" "tina"};
     for (const std::string& Name : Names) ASSERT_EQ(SetString(RunOnce, Name.c_str(), Name), ERROR_SUCCESS) << Name;
-    EXPECT_EQ(Entries(Path("registry")), std::vector<std::string>{"HKEY_LOCAL_MACHINE"});
+    EXPECT_EQ(Entries(Path("data/registry")), std::vector<std::string>{"HKEY_LOCAL_MACHINE"});
     std::vector<std::string> Files = Entries(KeyFolder());
     EXPECT_EQ(Files.size(), std::size(Names));
     for (const std::string& File : Files) {
@@ -95,7 +96,7 @@ TEST_F(TRegistryTest, ReadOnlyKeyIsRefusedWithAccessDenied) {
     if (geteuid() == 0 && !CanDropPrivileges()) GTEST_SKIP() << "root without setpriv cannot check permissions";
     ASSERT_EQ(SetString(RunOnce, "ClearRix7ins.tmp", "x"), ERROR_SUCCESS);
     // The unprivileged user may write the store but not the key's folder.
-    for (std::string Folder = KeyFolder(); Folder.size() >= Path("registry").size();
+    for (std::string Folder = KeyFolder(); Folder.size() >= Path("data").size();
          Folder = Folder.substr(0, Folder.rfind('/')))
         ASSERT_EQ(chmod(Folder.c_str(), 0777), 0);
     EXPECT_EQ(RunProbe({"regcreate"}, true).Output, "0") << "writable: opened";

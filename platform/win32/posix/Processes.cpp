@@ -74,9 +74,11 @@ BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine,
     }
     if (DWORD Error = CheckProgram(Program); Error != ERROR_SUCCESS) return Refuse(Error);
 
-    // Arguments are text in the code page; the program reads UTF-8.
-    std::vector<std::string> Args;
-    for (const std::string& Word : Words) {
+    // Arguments are text in the code page; the program reads UTF-8. A Linux program finds itself by its
+    // first argument, so that is the file that runs.
+    std::vector<std::string> Args{Program};
+    for (size_t I = 1; I < Words.size(); ++I) {
+        const std::string& Word = Words[I];
         std::string Utf8;
         if (!Posix::AnsiToUtf8(Word, Utf8)) return Refuse(ERROR_NO_UNICODE_TRANSLATION);
         Args.push_back(Utf8);
@@ -115,10 +117,12 @@ BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine,
 
 HINSTANCE WINAPI ShellExecuteA(HWND /*hwnd*/, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR /*lpParameters*/,
                                LPCSTR lpDirectory, INT /*nShowCmd*/) {
-    // Results of 32 or less are errors; the shell's own codes share the numbers of the system's.
+    // Results of 32 or less are errors; the shell's own codes share the numbers of the system's below 32, and
+    // any other failure of a name is answered as a file not found.
     auto Result = [](DWORD Code) {
         SetLastError(Code);
-        return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(Code));
+        DWORD Answer = Code <= 32 ? Code : ERROR_FILE_NOT_FOUND;
+        return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(Answer));
     };
     const DWORD NoAssociation = 31, Started = 42;
     if (lpOperation != nullptr && strcasecmp(lpOperation, "open") != 0) return Result(NoAssociation);

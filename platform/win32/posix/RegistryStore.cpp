@@ -30,12 +30,11 @@ std::string HomeFolder() {
 
 // Makes the root and its missing parents, private to the user as the XDG folders are.
 bool MakeRoot(const std::string& Root) {
-    for (std::string::size_type Slash = 1; Slash != std::string::npos;) {
-        Slash = Root.find('/', Slash + 1);
+    for (std::string::size_type Slash = Root.find('/', 1);; Slash = Root.find('/', Slash + 1)) {
         std::string Part = Root.substr(0, Slash);
         if (mkdir(Part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (Slash == std::string::npos) return true;
     }
-    return true;
 }
 
 // The entry of a folder whose name matches without regard to case, of the wanted kind (a key's folder or a
@@ -101,7 +100,8 @@ std::string Root() {
     if (const char* Env = getenv("WIN32_REGISTRY_ROOT"); Env != nullptr && *Env != '\0') return Env;
     if (const char* Data = getenv("XDG_DATA_HOME"); Data != nullptr && *Data == '/')
         return std::string(Data) + "/win32-registry";
-    return HomeFolder() + "/.local/share/win32-registry";
+    std::string Home = HomeFolder();
+    return Home.empty() ? "" : Home + "/.local/share/win32-registry";
 }
 
 std::string EncodeName(std::string_view Name) {
@@ -196,8 +196,14 @@ LONG SetValue(int KeyFd, std::string_view Name, DWORD Type, const void* Data, si
     std::string Target = FindEntry(KeyFd, Encoded, false);
     if (Target.empty()) Target = Encoded;
     // A leading dot never starts a value's file name, so the temporary file cannot be taken for a value.
-    std::string Temp = ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(Counter++);
-    int Fd = openat(KeyFd, Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    std::string Temp;
+    int Fd = -1;
+    // A name left by a crashed writer with the same process id is passed over.
+    for (int Try = 0; Fd < 0 && Try < 100; ++Try) {
+        Temp = ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(Counter++);
+        Fd = openat(KeyFd, Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (Fd < 0 && errno != EEXIST) break;
+    }
     if (Fd < 0) return Posix::ErrorFromErrno(errno);
     std::string Content = std::to_string(Type) + "\n";
     Content.append(static_cast<const char*>(Data), Size);
