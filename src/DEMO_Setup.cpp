@@ -1,0 +1,241 @@
+#include "DEMO_Setup.h"
+
+#include "DEMO_InitForm.h"
+#include "vcl/Registry.h"
+
+#include <array>
+#include <memory>
+
+namespace {
+
+const char* const StagingFolderName = "Rix7ins.tmp";
+const char* const RunOnceKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+const char* const RunOnceValue = "ClearRix7ins.tmp";
+constexpr DWORD ChunkSize = 4096;
+
+bool FolderExists(const AnsiString& Path) {
+    DWORD Attributes = GetFileAttributesA(Path.c_str());
+    return Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FileExists(const AnsiString& Path) {
+    WIN32_FIND_DATAA Found;
+    HANDLE Search = FindFirstFileA(Path.c_str(), &Found);
+    if (Search == INVALID_HANDLE_VALUE) return false;
+    FindClose(Search);
+    return !(Found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The file-name part of a stem: what follows its last "\" or ":".
+AnsiString FileNamePart(const AnsiString& Stem) {
+    size_t Separator = Stem.find_last_of("\\:");
+    return Separator == AnsiString::npos ? Stem : Stem.substr(Separator + 1);
+}
+
+// A file handle that is closed on every way out of the copy.
+class TFileHandle {
+public:
+    explicit TFileHandle(HANDLE H) : FHandle(H) {}
+    ~TFileHandle() { Close(); }
+    TFileHandle(const TFileHandle&) = delete;
+    TFileHandle& operator=(const TFileHandle&) = delete;
+    explicit operator bool() const { return FHandle != INVALID_HANDLE_VALUE; }
+    HANDLE Get() const { return FHandle; }
+    void Close() {
+        if (FHandle != INVALID_HANDLE_VALUE) CloseHandle(FHandle);
+        FHandle = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE FHandle;
+};
+
+// The hourglass for the whole application while a package is copied; the earlier pointer comes back on
+// every way out, also when an error leaves the copy.
+class TBusyPointer {
+public:
+    TBusyPointer() : FSaved(Screen->Cursor()) { Screen->SetCursor(crHourGlass); }
+    ~TBusyPointer() { Restore(); }
+    TBusyPointer(const TBusyPointer&) = delete;
+    TBusyPointer& operator=(const TBusyPointer&) = delete;
+    void Restore() {
+        if (FRestored) return;
+        Screen->SetCursor(FSaved);
+        FRestored = true;
+    }
+
+private:
+    TCursor FSaved;
+    bool FRestored = false;
+};
+
+// Copies the open source into a new target under the progress window, then closes both. A copy that ends
+// early (an error in the loop, or a source that delivered less than its size) is shown, and the incomplete
+// target is deleted, so that no truncated program is ever started.
+void CopyContents(TComponent* Owner, TFileHandle& Source, std::int64_t Size, const AnsiString& Target) {
+    // The bar counts in signed 32 bits; larger sources advance it in coarser steps.
+    int Shift = 0;
+    while ((Size >> Shift) > INT32_MAX) ++Shift;
+
+    std::unique_ptr<TInitForm> Progress(new TInitForm(Owner, static_cast<int>(Size >> Shift)));
+    Progress->Show();
+    Progress->Update();
+
+    TFileHandle TargetFile(CreateFileA(Target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!TargetFile) throw EFCreateError(Format("Cannot create file %s", {Target}));
+
+    bool Complete = true;
+    try {
+        std::array<char, ChunkSize> Buffer;
+        std::int64_t Copied = 0;
+        for (;;) {
+            DWORD Read = 0;
+            if (!ReadFile(Source.Get(), Buffer.data(), ChunkSize, &Read, nullptr))
+                throw EReadError("Stream read error");
+            if (Read > 0) {
+                DWORD Written = 0;
+                if (!WriteFile(TargetFile.Get(), Buffer.data(), Read, &Written, nullptr) || Written != Read)
+                    throw EWriteError("Stream write error");
+            }
+            Copied += Read;
+            Progress->ProgressBar1->SetPosition(static_cast<int>(Copied >> Shift));
+            if (Read == 0) break;
+        }
+        if (Copied != Size) throw EReadError("Stream read error");
+    } catch (const Exception& E) {
+        ShowPlainMessage(E.Message());
+        Complete = false;
+    }
+    TargetFile.Close();
+    Source.Close();
+    if (!Complete) DeleteFileA(Target.c_str());
+}
+
+} // namespace
+
+AnsiString InstallErrorTitle() { return "Chyba instalace"; }
+
+TDEMOAutorunF::TDEMOAutorunF(TComponent* AOwner) : TForm(AOwner) {
+    LoadLayout("DEMOAutorunF",
+               {Field("Image1", Image1), Field("HoverBevel1", HoverBevel1), Field("HoverBevel5", HoverBevel5),
+                Field("HoverBevel0", HoverBevel0),
+                Method("HoverBevel1Click", this, &TDEMOAutorunF::HoverBevel1Click),
+                Method("HoverBevel5Click", this, &TDEMOAutorunF::HoverBevel5Click),
+                Method("HoverBevel0Click", this, &TDEMOAutorunF::HoverBevel0Click),
+                Method("FormCreate", this, &TDEMOAutorunF::FormCreate)});
+}
+
+void TDEMOAutorunF::FormCreate(TObject*) { SetDoubleBuffered(true); }
+
+void TDEMOAutorunF::HoverBevel0Click(TObject*) {
+    ShellExecuteA(nullptr, "Open", "Profil/Default.htm", nullptr, nullptr, SW_SHOWMAXIMIZED);
+}
+
+void TDEMOAutorunF::HoverBevel5Click(TObject*) { Close(); }
+
+void TDEMOAutorunF::HoverBevel1Click(TObject*) {
+    FPackageName = "kvrx10d";
+    InstallDemo();
+}
+
+AnsiString TDEMOAutorunF::GetTempDir() {
+    // A path longer than the buffer is answered with the size it needs; ask again with that size.
+    AnsiString Path(MAX_PATH, '\0');
+    DWORD Length = GetTempPathA(static_cast<DWORD>(Path.size()), Path.data());
+    while (Length >= Path.size()) {
+        Path.resize(Length);
+        Length = GetTempPathA(static_cast<DWORD>(Path.size()), Path.data());
+    }
+    Path.resize(Length);
+    return Path;
+}
+
+void TDEMOAutorunF::MakeTemp() {
+    AnsiString Folder = GetTempDir() + StagingFolderName;
+    if (FolderExists(Folder)) return;
+    if (!CreateDirectoryA(Folder.c_str(), nullptr)) throw EInOutError(static_cast<int>(GetLastError()));
+}
+
+bool TDEMOAutorunF::CopyPackage(const AnsiString& SourceStem, const AnsiString& SourceExt,
+                                const AnsiString& TargetExt) {
+    TBusyPointer Busy;
+    AnsiString Folder = GetTempDir() + StagingFolderName;
+    AnsiString Target = Folder + "\\" + FileNamePart(SourceStem) + TargetExt;
+
+    if (FolderExists(Folder))
+        DeleteFileA(Target.c_str());
+    else if (!CreateDirectoryA(Folder.c_str(), nullptr))
+        throw EInOutError(static_cast<int>(GetLastError()));
+
+    AnsiString Source = SourceStem + SourceExt;
+    if (!FileExists(Source)) {
+        Busy.Restore();
+        ShowInstallError(3, Source);
+        return false;
+    }
+
+    TFileHandle SourceFile(
+        CreateFileA(Source.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!SourceFile) throw EFOpenError(Format("Cannot open file %s", {Source}));
+
+    // The size in full: the high part tells sources of 4 GiB and more apart.
+    LONG StartHigh = 0, EndHigh = 0;
+    DWORD Start = SetFilePointer(SourceFile.Get(), 0, &StartHigh, FILE_CURRENT);
+    DWORD End = SetFilePointer(SourceFile.Get(), 0, &EndHigh, FILE_END);
+    SetFilePointer(SourceFile.Get(), static_cast<LONG>(Start), &StartHigh, FILE_BEGIN);
+    std::int64_t Size = (static_cast<std::int64_t>(EndHigh) << 32 | End) -
+                        (static_cast<std::int64_t>(StartHigh) << 32 | Start);
+
+    CopyContents(this, SourceFile, Size, Target);
+    Repaint();
+
+    if (!FileExists(Target)) {
+        ShowInstallError(0, "");
+        return false;
+    }
+    FInstallDir = Folder + "\\";
+    return true;
+}
+
+void TDEMOAutorunF::ShowInstallError(int Code, const AnsiString& Detail) {
+    AnsiString Text = Detail.empty() ? Format("ErrorCode: #%d", {Code})
+                                     : Format("%s [ErrorCode: #%d, %s]", {InstallErrorTitle(), Code, Detail});
+    ShowPlainMessage(Text);
+}
+
+void TDEMOAutorunF::InstallDemo() {
+    MakeTemp();
+    if (!CopyPackage("SetupDat\\" + FPackageName, ".pck", ".exe")) return;
+    if (CopyPackage("SetupDat\\DelTemp", ".pck", ".exe")) {
+        TRegistry Registry;
+        Registry.SetRootKey(HKEY_LOCAL_MACHINE);
+        if (Registry.OpenKey(RunOnceKey)) {
+            AnsiString Data =
+                "\"" + GetTempDir() + StagingFolderName + "\\" + "DelTemp" + ".exe" + "\"" + " CanDeleteTempDir=yes";
+            Registry.WriteString(RunOnceValue, Data);
+            Registry.CloseKey();
+        }
+    }
+    AnsiString CommandLine = "\"" + FInstallDir + FPackageName + "\"";
+    if (!RunSetup(CommandLine)) {
+        DWORD Reason = GetLastError();
+        throw Exception(Format("Cannot start %s: %s", {FInstallDir + FPackageName, SysErrorMessage(Reason)}));
+    }
+    Close();
+}
+
+bool TDEMOAutorunF::RunSetup(const AnsiString& CommandLine) {
+    STARTUPINFOA StartupInfo{};
+    PROCESS_INFORMATION ProcessInfo{};
+    StartupInfo.cb = sizeof StartupInfo;
+    StartupInfo.dwFlags = STARTF_USESHOWWINDOW;
+    StartupInfo.wShowWindow = SW_SHOW;
+    AnsiString Line = CommandLine; // the system may write into the command line it is given
+    if (!CreateProcessA(nullptr, Line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &StartupInfo,
+                        &ProcessInfo))
+        return false;
+    CloseHandle(ProcessInfo.hThread);
+    CloseHandle(ProcessInfo.hProcess);
+    return true;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The launcher window: the picture with its three hot areas, and the demo installation behind the middle one.
+
+#include "HoverBevel.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
+#include "win32/Win32.h"
+
+class TDEMOAutorunF : public TForm {
+public:
+    TImage* Image1 = nullptr;
+    THoverBevel* HoverBevel1 = nullptr;
+    THoverBevel* HoverBevel5 = nullptr;
+    THoverBevel* HoverBevel0 = nullptr;
+
+    bool RunSetup(const AnsiString& CommandLine);
+    void HoverBevel1Click(TObject* Sender);
+    void MakeTemp();
+    void HoverBevel5Click(TObject* Sender);
+    void HoverBevel0Click(TObject* Sender);
+    void FormCreate(TObject* Sender);
+
+    explicit TDEMOAutorunF(TComponent* AOwner);
+
+    // Read by the tests: the install sequence's state.
+    const AnsiString& PackageName() const { return FPackageName; }
+    const AnsiString& InstallDir() const { return FInstallDir; }
+
+private:
+    AnsiString FPackageName;
+    AnsiString FInstallDir;
+
+    AnsiString GetTempDir();
+    bool CopyPackage(const AnsiString& SourceStem, const AnsiString& SourceExt, const AnsiString& TargetExt);
+    void ShowInstallError(int Code, const AnsiString& Detail);
+    void InstallDemo();
+
+    friend class TDEMOAutorunFTest;
+};
+
+AnsiString InstallErrorTitle();
