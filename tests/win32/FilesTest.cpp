@@ -9,7 +9,7 @@
 namespace {
 
 class TFilesTest : public TWin32Test {
-protected:
+  protected:
     void SetUp() override {
         TWin32Test::SetUp();
         ASSERT_EQ(mkdir(Path("folder").c_str(), 0755), 0);
@@ -25,7 +25,8 @@ protected:
         return P;
     }
     HANDLE Open(const std::string& Name, DWORD Access, DWORD Share, DWORD Disposition) {
-        return CreateFileA(Win(Name).c_str(), Access, Share, nullptr, Disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return CreateFileA(Win(Name).c_str(), Access, Share, nullptr, Disposition, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
     }
 };
 
@@ -73,7 +74,8 @@ TEST_F(TFilesTest, CreateDirectoryReportsWindowsCodes) {
 }
 
 TEST_F(TFilesTest, CreateDirectoryRefusedToAnUnprivilegedUser) {
-    if (geteuid() == 0 && !CanDropPrivileges()) GTEST_SKIP() << "root without setpriv cannot check permissions";
+    if (geteuid() == 0 && !CanDropPrivileges())
+        GTEST_SKIP() << "root without setpriv cannot check permissions";
     ASSERT_EQ(chmod(Path("folder").c_str(), 0555), 0);
     EXPECT_EQ(RunProbe({"mkdir", Win("folder") + "\\new"}, true).Output, "5");
 }
@@ -129,7 +131,8 @@ TEST_F(TFilesTest, OpenFailuresCarryWindowsCodes) {
         {"folder.pck", CREATE_ALWAYS, ERROR_ACCESS_DENIED},
     };
     for (const TCase& C : Cases) {
-        EXPECT_EQ(Open(C.Name, GENERIC_READ | GENERIC_WRITE, 0, C.Disposition), INVALID_HANDLE_VALUE) << C.Name;
+        EXPECT_EQ(Open(C.Name, GENERIC_READ | GENERIC_WRITE, 0, C.Disposition), INVALID_HANDLE_VALUE)
+            << C.Name;
         EXPECT_EQ(GetLastError(), C.Error) << C.Name;
     }
     EXPECT_FALSE(CloseHandle(INVALID_HANDLE_VALUE));
@@ -196,8 +199,10 @@ TEST_F(TFilesTest, NoSharingRefusesASecondOpener) {
         ASSERT_NE(First, INVALID_HANDLE_VALUE);
         HANDLE Second = Open("file.pck", C.SecondAccess, C.SecondShare, OPEN_EXISTING);
         EXPECT_EQ(Second != INVALID_HANDLE_VALUE, C.Admitted) << C.FirstShare << " " << C.SecondShare;
-        if (Second != INVALID_HANDLE_VALUE) CloseHandle(Second);
-        else EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        if (Second != INVALID_HANDLE_VALUE)
+            CloseHandle(Second);
+        else
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
         CloseHandle(First);
     }
     HANDLE Again = Open("file.pck", GENERIC_READ, 0, OPEN_EXISTING);

@@ -73,7 +73,8 @@ TEST_F(TPathsTest, CzechNamesRoundTrip) {
     ASSERT_EQ(stat(Path(CzechUtf8).c_str(), &St), 0) << "stored under its UTF-8 name";
 
     const std::string File = Folder + "\\" + CzechAnsi + ".txt";
-    HANDLE H = CreateFileA(File.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE H =
+        CreateFileA(File.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(H, INVALID_HANDLE_VALUE);
     CloseHandle(H);
     WIN32_FIND_DATAA Data;

@@ -3,8 +3,8 @@
 //   probe open PATH             open without sharing; prints the last error (0 when opened)
 //   probe mkdir PATH            create a folder; prints the last error
 //   probe regcreate             open the RunOnce key with full access; prints the registry result
-//   probe fsize PATH LIMIT      write 2*LIMIT bytes under a file-size limit of LIMIT; prints "ok/written/error"
-//   probe start COMMANDLINE     start a process and exit at once; prints the last error
+//   probe fsize PATH LIMIT      write 2*LIMIT bytes under a file-size limit of LIMIT; prints
+//   "ok/written/error" probe start COMMANDLINE     start a process and exit at once; prints the last error
 
 #include "win32/Win32.h"
 
@@ -19,15 +19,16 @@ int main(int argc, char** argv) {
     if (argc < 2) return 2;
     std::string Command = argv[1];
     if (Command == "open" && argc == 3) {
-        HANDLE H = CreateFileA(argv[2], GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE H =
+            CreateFileA(argv[2], GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         std::printf("%u\n", H == INVALID_HANDLE_VALUE ? GetLastError() : 0u);
         if (H != INVALID_HANDLE_VALUE) CloseHandle(H);
     } else if (Command == "mkdir" && argc == 3) {
         std::printf("%u\n", CreateDirectoryA(argv[2], nullptr) ? 0u : GetLastError());
     } else if (Command == "regcreate") {
         HKEY Key = nullptr;
-        LONG R = RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce", 0,
-                                 nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &Key, nullptr);
+        LONG R = RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
+                                 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &Key, nullptr);
         std::printf("%d\n", R);
         if (R == ERROR_SUCCESS) RegCloseKey(Key);
     } else if (Command == "fsize" && argc == 4) {
@@ -52,7 +53,8 @@ int main(int argc, char** argv) {
         Start.dwFlags = STARTF_USESHOWWINDOW;
         Start.wShowWindow = SW_SHOW;
         std::string Line = argv[2];
-        BOOL Ok = CreateProcessA(nullptr, Line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Start, &Info);
+        BOOL Ok =
+            CreateProcessA(nullptr, Line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Start, &Info);
         std::printf("%u\n", Ok ? 0u : GetLastError());
     } else {
         return 2;

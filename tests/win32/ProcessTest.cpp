@@ -15,7 +15,7 @@
 namespace {
 
 class TProcessTest : public TWin32Test {
-protected:
+  protected:
     // A program written the way the launcher writes its copies: through CreateFileA with the ".exe" name.
     void WriteProgram(const std::string& Name, const std::string& Text) {
         HANDLE H = CreateFileA(Path(Name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -32,7 +32,8 @@ protected:
         StartInfo.cb = 68;
         StartInfo.dwFlags = STARTF_USESHOWWINDOW;
         StartInfo.wShowWindow = SW_SHOW;
-        return CreateProcessA(nullptr, Line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &StartInfo, &Info);
+        return CreateProcessA(nullptr, Line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &StartInfo,
+                              &Info);
     }
 };
 
@@ -41,7 +42,8 @@ TEST(TCommandLineTest, SplitsByTheWindowsRules) {
         const char* Line;
         std::vector<std::string> Words;
     } Cases[] = {
-        {"\"C:\\Program Files\\a b\\setup\" CanDeleteTempDir=yes", {"C:\\Program Files\\a b\\setup", "CanDeleteTempDir=yes"}},
+        {"\"C:\\Program Files\\a b\\setup\" CanDeleteTempDir=yes",
+         {"C:\\Program Files\\a b\\setup", "CanDeleteTempDir=yes"}},
         {"  prog  ", {"prog"}},
         {"C:\\dir\\prog a\\b\\c", {"C:\\dir\\prog", "a\\b\\c"}},
         {"prog \"two words\" x\"y z\"", {"prog", "two words", "xy z"}},
@@ -52,12 +54,14 @@ TEST(TCommandLineTest, SplitsByTheWindowsRules) {
         {"\"open quote prog", {"open quote prog"}},
         {"\"a\\\"b c", {"a\\", "b", "c"}},
     };
-    for (const TCase& C : Cases) EXPECT_EQ(Posix::SplitCommandLine(C.Line), C.Words) << C.Line;
+    for (const TCase& C : Cases)
+        EXPECT_EQ(Posix::SplitCommandLine(C.Line), C.Words) << C.Line;
 }
 
 TEST_F(TProcessTest, QuotedPathWithSpacesGetsExeAndArguments) {
     ASSERT_EQ(mkdir(Path("Rix7ins tmp").c_str(), 0755), 0);
-    WriteProgram("Rix7ins tmp/kvrx10d.exe", "#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.args\"; echo >> \"$0.args\"\n");
+    WriteProgram("Rix7ins tmp/kvrx10d.exe",
+                 "#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.args\"; echo >> \"$0.args\"\n");
     PROCESS_INFORMATION Info;
     std::string Line = "\"" + FFolder + "\\Rix7ins tmp\\kvrx10d\" CanDeleteTempDir=yes \"two words\"";
     ASSERT_TRUE(Start(Line, Info)) << GetLastError();
@@ -107,11 +111,12 @@ TEST_F(TProcessTest, StartedProgramOutlivesTheStarter) {
 }
 
 class TShellTest : public TWin32Test {
-protected:
+  protected:
     void SetUp() override {
         TWin32Test::SetUp();
         ASSERT_EQ(mkdir(Path("bin").c_str(), 0755), 0);
-        WriteText(Path("bin/xdg-open"), "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + Path("opened") + "\"\n", 0755);
+        WriteText(Path("bin/xdg-open"), "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + Path("opened") + "\"\n",
+                  0755);
         SetEnv("PATH", Path("bin") + ":" + getenv("PATH"));
         ASSERT_EQ(mkdir(Path("medium").c_str(), 0755), 0);
         ASSERT_EQ(mkdir(Path("medium/Profil").c_str(), 0755), 0);
@@ -119,7 +124,8 @@ protected:
         ASSERT_EQ(chdir(Path("medium").c_str()), 0);
     }
     std::uintptr_t Open(const char* File) {
-        return reinterpret_cast<std::uintptr_t>(ShellExecuteA(nullptr, "Open", File, nullptr, nullptr, SW_SHOWMAXIMIZED));
+        return reinterpret_cast<std::uintptr_t>(
+            ShellExecuteA(nullptr, "Open", File, nullptr, nullptr, SW_SHOWMAXIMIZED));
     }
 };
 

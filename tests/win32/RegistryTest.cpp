@@ -14,26 +14,30 @@ const char* const RunOnce = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOn
 const char* const RunOnceKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 
 class TRegistryTest : public TWin32Test {
-protected:
+  protected:
     void SetUp() override {
         TWin32Test::SetUp();
         // A root whose parent is missing too: both are made.
         SetEnv("WIN32_REGISTRY_ROOT", Path("data/registry"));
     }
-    std::string KeyFolder() const { return Path("data/registry/HKEY_LOCAL_MACHINE/SOFTWARE/Microsoft/Windows/CurrentVersion/RunOnce"); }
+    std::string KeyFolder() const {
+        return Path("data/registry/HKEY_LOCAL_MACHINE/SOFTWARE/Microsoft/Windows/CurrentVersion/RunOnce");
+    }
     std::vector<std::string> Entries(const std::string& Folder) {
         std::vector<std::string> Names;
         if (DIR* D = opendir(Folder.c_str())) {
             while (dirent* E = readdir(D))
-                if (std::string(E->d_name) != "." && std::string(E->d_name) != "..") Names.push_back(E->d_name);
+                if (std::string(E->d_name) != "." && std::string(E->d_name) != "..")
+                    Names.push_back(E->d_name);
             closedir(D);
         }
         return Names;
     }
-    LONG SetString(const char* SubKey, const char* Name, const std::string& Text, DWORD* Disposition = nullptr) {
+    LONG SetString(const char* SubKey, const char* Name, const std::string& Text,
+                   DWORD* Disposition = nullptr) {
         HKEY Key = nullptr;
-        LONG R = RegCreateKeyExA(HKEY_LOCAL_MACHINE, SubKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                                 nullptr, &Key, Disposition);
+        LONG R = RegCreateKeyExA(HKEY_LOCAL_MACHINE, SubKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                 KEY_ALL_ACCESS, nullptr, &Key, Disposition);
         if (R != ERROR_SUCCESS) return R;
         R = RegSetValueExA(Key, Name, 0, REG_SZ, reinterpret_cast<const BYTE*>(Text.c_str()),
                            static_cast<DWORD>(Text.size() + 1));
@@ -66,16 +70,26 @@ TEST_F(TRegistryTest, NamesCompareWithoutRegardToCase) {
     ASSERT_EQ(SetString("software\\MICROSOFT\\windows\\CurrentVersion\\runonce", "CLEARRIX7INS.TMP", "two"),
               ERROR_SUCCESS);
     EXPECT_EQ(Entries(Path("data/registry/HKEY_LOCAL_MACHINE")), std::vector<std::string>{"SOFTWARE"});
-    EXPECT_EQ(Entries(KeyFolder()), std::vector<std::string>{"ClearRix7ins.tmp"}) << "the first spelling stays";
+    EXPECT_EQ(Entries(KeyFolder()), std::vector<std::string>{"ClearRix7ins.tmp"})
+        << "the first spelling stays";
     RegistryStore::TValue Value;
     ASSERT_TRUE(RegistryStore::QueryValue(RunOnceKey, "clearrix7ins.TMP", Value));
     EXPECT_EQ(Value.Data, std::string("two\0", 4));
 }
 
 TEST_F(TRegistryTest, ValueNamesStayInsideTheirKey) {
-    const std::string Names[] = {"../../escape", "a/b", "100%", ".hidden", "..", "tab\there", "",
-                                 "\xC8" "e\x9A" "tina"};
-    for (const std::string& Name : Names) ASSERT_EQ(SetString(RunOnce, Name.c_str(), Name), ERROR_SUCCESS) << Name;
+    const std::string Names[] = {"../../escape",
+                                 "a/b",
+                                 "100%",
+                                 ".hidden",
+                                 "..",
+                                 "tab\there",
+                                 "",
+                                 "\xC8"
+                                 "e\x9A"
+                                 "tina"};
+    for (const std::string& Name : Names)
+        ASSERT_EQ(SetString(RunOnce, Name.c_str(), Name), ERROR_SUCCESS) << Name;
     EXPECT_EQ(Entries(Path("data/registry")), std::vector<std::string>{"HKEY_LOCAL_MACHINE"});
     std::vector<std::string> Files = Entries(KeyFolder());
     EXPECT_EQ(Files.size(), std::size(Names));
@@ -85,7 +99,8 @@ TEST_F(TRegistryTest, ValueNamesStayInsideTheirKey) {
     }
     auto Strings = RegistryStore::ListStringValues(RunOnceKey);
     ASSERT_EQ(Strings.size(), std::size(Names));
-    for (auto& [Name, Text] : Strings) EXPECT_EQ(Name, Text) << "names come back as they were given";
+    for (auto& [Name, Text] : Strings)
+        EXPECT_EQ(Name, Text) << "names come back as they were given";
 
     EXPECT_TRUE(RegistryStore::DeleteValue(RunOnceKey, "A/B"));
     EXPECT_FALSE(RegistryStore::DeleteValue(RunOnceKey, "a/b"));
@@ -93,7 +108,8 @@ TEST_F(TRegistryTest, ValueNamesStayInsideTheirKey) {
 }
 
 TEST_F(TRegistryTest, ReadOnlyKeyIsRefusedWithAccessDenied) {
-    if (geteuid() == 0 && !CanDropPrivileges()) GTEST_SKIP() << "root without setpriv cannot check permissions";
+    if (geteuid() == 0 && !CanDropPrivileges())
+        GTEST_SKIP() << "root without setpriv cannot check permissions";
     ASSERT_EQ(SetString(RunOnce, "ClearRix7ins.tmp", "x"), ERROR_SUCCESS);
     // The unprivileged user may write the store but not the key's folder.
     for (std::string Folder = KeyFolder(); Folder.size() >= Path("data").size();
@@ -106,8 +122,8 @@ TEST_F(TRegistryTest, ReadOnlyKeyIsRefusedWithAccessDenied) {
 
 TEST_F(TRegistryTest, HandlesAreChecked) {
     HKEY Key = nullptr;
-    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, RunOnce, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ, nullptr,
-                              &Key, nullptr),
+    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, RunOnce, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ,
+                              nullptr, &Key, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(RegSetValueExA(Key, "x", 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 1), ERROR_ACCESS_DENIED)
         << "opened for reading";

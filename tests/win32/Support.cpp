@@ -38,10 +38,13 @@ void TWin32Test::SetUp() {
 
 void TWin32Test::TearDown() {
     for (auto& [Name, Value] : FSavedEnv) {
-        if (Value) setenv(Name.c_str(), Value->c_str(), 1);
-        else unsetenv(Name.c_str());
+        if (Value)
+            setenv(Name.c_str(), Value->c_str(), 1);
+        else
+            unsetenv(Name.c_str());
     }
-    if (!FSavedCwd.empty() && chdir(FSavedCwd.c_str()) != 0) ADD_FAILURE() << "cannot return to " << FSavedCwd;
+    if (!FSavedCwd.empty() && chdir(FSavedCwd.c_str()) != 0)
+        ADD_FAILURE() << "cannot return to " << FSavedCwd;
     // Read-only fixtures are made writable first, then everything goes, depth first.
     nftw(FFolder.c_str(), OpenEntry, 16, FTW_PHYS);
     nftw(FFolder.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
@@ -69,11 +72,15 @@ void TWin32Test::SetEnv(const std::string& Name, std::optional<std::string> Valu
         const char* Old = getenv(Name.c_str());
         FSavedEnv[Name] = Old ? std::optional<std::string>(Old) : std::nullopt;
     }
-    if (Value) setenv(Name.c_str(), Value->c_str(), 1);
-    else unsetenv(Name.c_str());
+    if (Value)
+        setenv(Name.c_str(), Value->c_str(), 1);
+    else
+        unsetenv(Name.c_str());
 }
 
-bool TWin32Test::CanDropPrivileges() { return geteuid() == 0 && access("/usr/bin/setpriv", X_OK) == 0; }
+bool TWin32Test::CanDropPrivileges() {
+    return geteuid() == 0 && access("/usr/bin/setpriv", X_OK) == 0;
+}
 
 TWin32Test::TProbeResult TWin32Test::RunProbe(const std::vector<std::string>& Args, bool Unprivileged) {
     std::vector<std::string> Words;
@@ -82,7 +89,8 @@ TWin32Test::TProbeResult TWin32Test::RunProbe(const std::vector<std::string>& Ar
     Words.push_back(WIN32_PROBE);
     Words.insert(Words.end(), Args.begin(), Args.end());
     std::vector<char*> Argv;
-    for (std::string& W : Words) Argv.push_back(W.data());
+    for (std::string& W : Words)
+        Argv.push_back(W.data());
     Argv.push_back(nullptr);
     int Pipe[2];
     TProbeResult Result;
@@ -96,7 +104,8 @@ TWin32Test::TProbeResult TWin32Test::RunProbe(const std::vector<std::string>& Ar
     close(Pipe[1]);
     char Buffer[256];
     ssize_t N;
-    while ((N = read(Pipe[0], Buffer, sizeof Buffer)) > 0) Result.Output.append(Buffer, N);
+    while ((N = read(Pipe[0], Buffer, sizeof Buffer)) > 0)
+        Result.Output.append(Buffer, N);
     close(Pipe[0]);
     int Status = 0;
     waitpid(Pid, &Status, 0);

@@ -10,7 +10,7 @@
 #include <vector>
 
 class TWin32Test : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -32,7 +32,7 @@ protected:
 
     std::string FFolder;
 
-private:
+  private:
     std::map<std::string, std::optional<std::string>> FSavedEnv;
     std::string FSavedCwd;
 };

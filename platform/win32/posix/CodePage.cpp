@@ -53,8 +53,12 @@ bool IsAscii(std::string_view Text) {
 
 } // namespace
 
-DWORD WINAPI GetLastError() { return LastError; }
-void WINAPI SetLastError(DWORD dwErrCode) { LastError = dwErrCode; }
+DWORD WINAPI GetLastError() {
+    return LastError;
+}
+void WINAPI SetLastError(DWORD dwErrCode) {
+    LastError = dwErrCode;
+}
 
 namespace Posix {
 
@@ -98,29 +102,44 @@ bool NativePath(LPCSTR Path, std::string& Native) {
 
 DWORD ErrorFromErrno(int Errno) {
     switch (Errno) {
-    case 0: return ERROR_SUCCESS;
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case 0:
+        return ERROR_SUCCESS;
+    case ENOENT:
+        return ERROR_FILE_NOT_FOUND;
     case ENOTDIR:
-    case ELOOP: return ERROR_PATH_NOT_FOUND;
+    case ELOOP:
+        return ERROR_PATH_NOT_FOUND;
     case EMFILE:
-    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
+    case ENFILE:
+        return ERROR_TOO_MANY_OPEN_FILES;
     case EACCES:
     case EPERM:
-    case EISDIR: return ERROR_ACCESS_DENIED;
-    case EBADF: return ERROR_INVALID_HANDLE;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    case EROFS: return ERROR_WRITE_PROTECT;
+    case EISDIR:
+        return ERROR_ACCESS_DENIED;
+    case EBADF:
+        return ERROR_INVALID_HANDLE;
+    case ENOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    case EROFS:
+        return ERROR_WRITE_PROTECT;
     case EBUSY:
-    case ETXTBSY: return ERROR_SHARING_VIOLATION;
+    case ETXTBSY:
+        return ERROR_SHARING_VIOLATION;
     case EEXIST:
-    case ENOTEMPTY: return ERROR_ALREADY_EXISTS;
-    case EINVAL: return ERROR_INVALID_PARAMETER;
+    case ENOTEMPTY:
+        return ERROR_ALREADY_EXISTS;
+    case EINVAL:
+        return ERROR_INVALID_PARAMETER;
     case ENOSPC:
     case EFBIG:
-    case EDQUOT: return ERROR_DISK_FULL;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-    case ENOEXEC: return ERROR_BAD_EXE_FORMAT;
-    default: return ERROR_GEN_FAILURE;
+    case EDQUOT:
+        return ERROR_DISK_FULL;
+    case ENAMETOOLONG:
+        return ERROR_FILENAME_EXCED_RANGE;
+    case ENOEXEC:
+        return ERROR_BAD_EXE_FORMAT;
+    default:
+        return ERROR_GEN_FAILURE;
     }
 }
 
@@ -130,7 +149,8 @@ DWORD PathError(int Errno, const std::string& Native) {
     if (Slash == std::string::npos) return ERROR_FILE_NOT_FOUND;
     std::string Parent = Slash == 0 ? "/" : Native.substr(0, Slash);
     struct stat St;
-    return stat(Parent.c_str(), &St) == 0 && S_ISDIR(St.st_mode) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+    return stat(Parent.c_str(), &St) == 0 && S_ISDIR(St.st_mode) ? ERROR_FILE_NOT_FOUND
+                                                                 : ERROR_PATH_NOT_FOUND;
 }
 
 bool EndsWithNoCase(std::string_view Text, std::string_view Tail) {

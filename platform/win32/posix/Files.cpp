@@ -17,7 +17,9 @@ int OpenFlags(DWORD Access) {
 }
 
 // Windows starts a file by its extension; here a program needs its run bits, so an ".exe" gets them.
-mode_t CreateMode(const std::string& Native) { return Posix::EndsWithNoCase(Native, ".exe") ? 0777 : 0666; }
+mode_t CreateMode(const std::string& Native) {
+    return Posix::EndsWithNoCase(Native, ".exe") ? 0777 : 0666;
+}
 
 void MakeRunnable(int Fd) {
     struct stat St;
@@ -37,7 +39,8 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
                           DWORD /*dwFlagsAndAttributes*/, HANDLE hTemplateFile) {
     std::string Native;
     if (!Posix::NativePath(lpFileName, Native)) return INVALID_HANDLE_VALUE;
-    if (hTemplateFile != nullptr || (dwCreationDisposition != CREATE_ALWAYS && dwCreationDisposition != OPEN_EXISTING))
+    if (hTemplateFile != nullptr ||
+        (dwCreationDisposition != CREATE_ALWAYS && dwCreationDisposition != OPEN_EXISTING))
         return Refuse(-1, ERROR_INVALID_PARAMETER);
     if (!Native.empty() && Native.back() == '/') return Refuse(-1, ERROR_INVALID_NAME);
     bool Write = (dwDesiredAccess & GENERIC_WRITE) != 0;
@@ -89,7 +92,8 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     return Handle;
 }
 
-DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh, DWORD dwMoveMethod) {
+DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh,
+                            DWORD dwMoveMethod) {
     Posix::THandleEntry File;
     if (!Posix::FindHandle(hFile, Posix::THandleKind::File, File)) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -97,8 +101,9 @@ DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistance
     }
     int64_t Distance = lDistanceToMove;
     if (lpDistanceToMoveHigh != nullptr)
-        Distance = static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*lpDistanceToMoveHigh)) << 32) |
-                                        static_cast<uint32_t>(lDistanceToMove));
+        Distance =
+            static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*lpDistanceToMoveHigh)) << 32) |
+                                 static_cast<uint32_t>(lDistanceToMove));
     int64_t Base = 0;
     struct stat St;
     if (dwMoveMethod == FILE_CURRENT) {
@@ -192,7 +197,8 @@ BOOL WINAPI WriteFile(HANDLE hFile, const void* lpBuffer, DWORD nNumberOfBytesTo
 }
 
 BOOL WINAPI CloseHandle(HANDLE hObject) {
-    for (Posix::THandleKind Kind : {Posix::THandleKind::File, Posix::THandleKind::Process, Posix::THandleKind::Thread})
+    for (Posix::THandleKind Kind :
+         {Posix::THandleKind::File, Posix::THandleKind::Process, Posix::THandleKind::Thread})
         if (Posix::RemoveHandle(hObject, Kind)) return TRUE;
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;

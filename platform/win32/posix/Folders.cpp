@@ -16,7 +16,8 @@ namespace {
 
 // A file without its owner's write bit is what Windows calls read-only.
 DWORD Attributes(const struct stat& St) {
-    if (S_ISDIR(St.st_mode)) return FILE_ATTRIBUTE_DIRECTORY | ((St.st_mode & S_IWUSR) ? 0 : FILE_ATTRIBUTE_READONLY);
+    if (S_ISDIR(St.st_mode))
+        return FILE_ATTRIBUTE_DIRECTORY | ((St.st_mode & S_IWUSR) ? 0 : FILE_ATTRIBUTE_READONLY);
     return (St.st_mode & S_IWUSR) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
 }
 
@@ -87,7 +88,8 @@ BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES /*lpSecuri
     if (!Posix::NativePath(lpPathName, Native)) return FALSE;
     if (mkdir(Native.c_str(), 0777) != 0) {
         // One level only: a missing parent is a missing path, whatever the name.
-        SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : Posix::ErrorFromErrno(errno));
+        SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
+                                                         : Posix::ErrorFromErrno(errno));
         return FALSE;
     }
     SetLastError(ERROR_SUCCESS);

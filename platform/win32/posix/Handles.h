@@ -12,11 +12,11 @@ enum class THandleKind { File, Find, Key, Process, Thread };
 
 struct THandleEntry {
     THandleKind Kind = THandleKind::File;
-    int Fd = -1;             // file, or a key's folder
-    int LockFd = -1;         // a file: where its sharing locks live, when not on Fd
-    DWORD Access = 0;        // granted access of a file or key
-    std::string KeyPath;     // a key: its path, "HKEY_LOCAL_MACHINE\SOFTWARE\..."
-    pid_t Pid = 0;           // a process
+    int Fd = -1;         // file, or a key's folder
+    int LockFd = -1;     // a file: where its sharing locks live, when not on Fd
+    DWORD Access = 0;    // granted access of a file or key
+    std::string KeyPath; // a key: its path, "HKEY_LOCAL_MACHINE\SOFTWARE\..."
+    pid_t Pid = 0;       // a process
 };
 
 // Adds an entry and returns its handle value; the table takes the entry's descriptor.

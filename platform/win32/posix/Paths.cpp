@@ -22,7 +22,9 @@ std::string HomeFolder() {
 }
 
 // Makes Path a folder if missing; an existing name is checked by the caller.
-bool MakeFolder(const std::string& Path, mode_t Mode) { return mkdir(Path.c_str(), Mode) == 0 || errno == EEXIST; }
+bool MakeFolder(const std::string& Path, mode_t Mode) {
+    return mkdir(Path.c_str(), Mode) == 0 || errno == EEXIST;
+}
 
 // The private folder, like the profile's Temp folder on Windows: created 0700 and accepted only as a real
 // folder (not a link) that belongs to the user, so nobody else can plant files where we stage programs.

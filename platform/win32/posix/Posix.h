@@ -23,7 +23,9 @@ DWORD ErrorFromErrno(int Errno);
 DWORD PathError(int Errno, const std::string& Native);
 
 // Fails with the code: sets it as the last error.
-inline void Fail(DWORD Code) { SetLastError(Code); }
+inline void Fail(DWORD Code) {
+    SetLastError(Code);
+}
 
 bool EndsWithNoCase(std::string_view Text, std::string_view Tail);
 

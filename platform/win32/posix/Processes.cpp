@@ -55,10 +55,10 @@ BOOL Refuse(DWORD Code) {
 } // namespace
 
 BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine,
-                           LPSECURITY_ATTRIBUTES /*lpProcessAttributes*/, LPSECURITY_ATTRIBUTES /*lpThreadAttributes*/,
-                           BOOL /*bInheritHandles*/, DWORD /*dwCreationFlags*/, LPVOID lpEnvironment,
-                           LPCSTR lpCurrentDirectory, LPSTARTUPINFOA lpStartupInfo,
-                           LPPROCESS_INFORMATION lpProcessInformation) {
+                           LPSECURITY_ATTRIBUTES /*lpProcessAttributes*/,
+                           LPSECURITY_ATTRIBUTES /*lpThreadAttributes*/, BOOL /*bInheritHandles*/,
+                           DWORD /*dwCreationFlags*/, LPVOID lpEnvironment, LPCSTR lpCurrentDirectory,
+                           LPSTARTUPINFOA lpStartupInfo, LPPROCESS_INFORMATION lpProcessInformation) {
     if (lpStartupInfo == nullptr || lpProcessInformation == nullptr ||
         (lpApplicationName == nullptr && lpCommandLine == nullptr))
         return Refuse(ERROR_INVALID_PARAMETER);
@@ -88,7 +88,8 @@ BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine,
     if (lpEnvironment != nullptr) {
         if (!EnvironmentOf(static_cast<const char*>(lpEnvironment), EnvStrings))
             return Refuse(ERROR_NO_UNICODE_TRANSLATION);
-        for (std::string& S : EnvStrings) Env.push_back(S.data());
+        for (std::string& S : EnvStrings)
+            Env.push_back(S.data());
         Env.push_back(nullptr);
     }
     std::string Dir;

@@ -26,12 +26,15 @@ bool KeyPathOf(HKEY Key, std::string& Path, DWORD* Access = nullptr) {
     return true;
 }
 
-bool IsPredefined(HKEY Key) { return Key == HKEY_LOCAL_MACHINE || Key == HKEY_CURRENT_USER; }
+bool IsPredefined(HKEY Key) {
+    return Key == HKEY_LOCAL_MACHINE || Key == HKEY_CURRENT_USER;
+}
 
 } // namespace
 
-LONG WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*Reserved*/, LPSTR /*lpClass*/, DWORD dwOptions,
-                            REGSAM samDesired, LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/, PHKEY phkResult,
+LONG WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*Reserved*/, LPSTR /*lpClass*/,
+                            DWORD dwOptions, REGSAM samDesired,
+                            LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/, PHKEY phkResult,
                             LPDWORD lpdwDisposition) {
     if (phkResult == nullptr || dwOptions != REG_OPTION_NON_VOLATILE) return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;
@@ -57,19 +60,21 @@ LONG WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*Reserved*/, LPST
     Entry.Access = samDesired;
     Entry.KeyPath = Path;
     *phkResult = static_cast<HKEY>(Posix::AddHandle(Entry));
-    if (lpdwDisposition != nullptr) *lpdwDisposition = Created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    if (lpdwDisposition != nullptr)
+        *lpdwDisposition = Created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     return ERROR_SUCCESS;
 }
 
-LONG WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD /*Reserved*/, DWORD dwType, const BYTE* lpData,
-                           DWORD cbData) {
+LONG WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD /*Reserved*/, DWORD dwType,
+                           const BYTE* lpData, DWORD cbData) {
     std::string Path;
     DWORD Access = 0;
     if (!KeyPathOf(hKey, Path, &Access)) return ERROR_INVALID_HANDLE;
     if ((Access & KEY_SET_VALUE) == 0) return ERROR_ACCESS_DENIED;
     if (lpData == nullptr && cbData != 0) return ERROR_INVALID_PARAMETER;
     std::string Name = lpValueName != nullptr ? lpValueName : "";
-    if (IsPredefined(hKey)) return RegistryStore::SetValue(Path, Name, dwType, {reinterpret_cast<const char*>(lpData), cbData});
+    if (IsPredefined(hKey))
+        return RegistryStore::SetValue(Path, Name, dwType, {reinterpret_cast<const char*>(lpData), cbData});
     Posix::THandleEntry Entry;
     Posix::FindHandle(hKey, Posix::THandleKind::Key, Entry);
     return RegistryStore::SetValue(Entry.Fd, Name, dwType, lpData, cbData);

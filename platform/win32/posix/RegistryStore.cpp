@@ -82,7 +82,8 @@ bool ReadValueFile(int KeyFd, const std::string& FileName, RegistryStore::TValue
     std::string Content;
     char Buffer[4096];
     ssize_t N;
-    while ((N = read(Fd, Buffer, sizeof Buffer)) > 0) Content.append(Buffer, N);
+    while ((N = read(Fd, Buffer, sizeof Buffer)) > 0)
+        Content.append(Buffer, N);
     close(Fd);
     std::string::size_type Newline = Content.find('\n');
     if (N < 0 || Newline == std::string::npos) return false;
@@ -130,8 +131,8 @@ std::string DecodeName(std::string_view FileName) {
     // Escapes stand for bytes of the code page; the text between them is UTF-8.
     std::string Name, Run;
     for (size_t I = 0; I < FileName.size(); ++I) {
-        if (FileName[I] == '%' && I + 2 < FileName.size() &&
-            IsHex(FileName[I + 1]) && IsHex(FileName[I + 2])) {
+        if (FileName[I] == '%' && I + 2 < FileName.size() && IsHex(FileName[I + 1]) &&
+            IsHex(FileName[I + 2])) {
             Name += Posix::Utf8ToAnsi(Run);
             Run.clear();
             Name += static_cast<char>(Digit(FileName[I + 1]) * 16 + Digit(FileName[I + 2]));
@@ -211,9 +212,12 @@ LONG SetValue(int KeyFd, std::string_view Name, DWORD Type, const void* Data, si
     int Err = 0;
     while (Done < Content.size() && Err == 0) {
         ssize_t N = write(Fd, Content.data() + Done, Content.size() - Done);
-        if (N > 0) Done += N;
-        else if (N == 0) Err = ENOSPC;
-        else if (errno != EINTR) Err = errno;
+        if (N > 0)
+            Done += N;
+        else if (N == 0)
+            Err = ENOSPC;
+        else if (errno != EINTR)
+            Err = errno;
     }
     if (Err == 0 && fsync(Fd) != 0) Err = errno;
     if (close(Fd) != 0 && Err == 0) Err = errno;
@@ -272,7 +276,8 @@ std::vector<TValue> ListValues(std::string_view KeyPath) {
 std::vector<std::pair<std::string, std::string>> ListStringValues(std::string_view KeyPath) {
     std::vector<std::pair<std::string, std::string>> Strings;
     for (TValue& Value : ListValues(KeyPath))
-        if (Value.Type == REG_SZ) Strings.emplace_back(Value.Name, Value.Data.substr(0, Value.Data.find('\0')));
+        if (Value.Type == REG_SZ)
+            Strings.emplace_back(Value.Name, Value.Data.substr(0, Value.Data.find('\0')));
     return Strings;
 }
 

@@ -4,8 +4,8 @@
 
 #include "Sharing.h"
 
-#include <fcntl.h>
 #include <cstdint>
+#include <fcntl.h>
 
 namespace {
 
@@ -44,8 +44,9 @@ bool ClaimShare(int Fd, DWORD Access, DWORD Share) {
     // Announce first, then look: of two openers racing, at worst both are refused, never both admitted.
     for (int M = 0; M < MarkCount; ++M)
         if (Marks[M]) SetMark(Fd, TMark(M), F_RDLCK);
-    bool Conflict = (Marks[DoesRead] && Held(Fd, RefusesRead)) || (Marks[DoesWrite] && Held(Fd, RefusesWrite)) ||
-                    (Marks[RefusesRead] && Held(Fd, DoesRead)) || (Marks[RefusesWrite] && Held(Fd, DoesWrite));
+    bool Conflict =
+        (Marks[DoesRead] && Held(Fd, RefusesRead)) || (Marks[DoesWrite] && Held(Fd, RefusesWrite)) ||
+        (Marks[RefusesRead] && Held(Fd, DoesRead)) || (Marks[RefusesWrite] && Held(Fd, DoesWrite));
     if (!Conflict) return true;
     for (int M = 0; M < MarkCount; ++M)
         if (Marks[M]) SetMark(Fd, TMark(M), F_UNLCK);
@@ -53,6 +54,8 @@ bool ClaimShare(int Fd, DWORD Access, DWORD Share) {
     return false;
 }
 
-bool DeleteRefused(int Fd) { return Held(Fd, RefusesDelete); }
+bool DeleteRefused(int Fd) {
+    return Held(Fd, RefusesDelete);
+}
 
 } // namespace Posix

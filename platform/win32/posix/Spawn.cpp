@@ -14,7 +14,9 @@ extern char** environ;
 
 namespace {
 
-bool Blank(char C) { return C == ' ' || C == '\t'; }
+bool Blank(char C) {
+    return C == ' ' || C == '\t';
+}
 
 // What the middle process and the program tell the caller through the pipe.
 struct TReport {
@@ -35,27 +37,33 @@ namespace Posix {
 std::vector<std::string> SplitCommandLine(std::string_view Line) {
     std::vector<std::string> Args;
     size_t I = 0;
-    while (I < Line.size() && Blank(Line[I])) ++I;
+    while (I < Line.size() && Blank(Line[I]))
+        ++I;
     if (I == Line.size()) return Args;
     std::string Program;
     if (Line[I] == '"') {
         size_t Close = Line.find('"', I + 1);
-        Program = Line.substr(I + 1, Close == std::string_view::npos ? std::string_view::npos : Close - I - 1);
+        Program =
+            Line.substr(I + 1, Close == std::string_view::npos ? std::string_view::npos : Close - I - 1);
         I = Close == std::string_view::npos ? Line.size() : Close + 1;
     } else {
-        while (I < Line.size() && !Blank(Line[I])) Program += Line[I++];
+        while (I < Line.size() && !Blank(Line[I]))
+            Program += Line[I++];
     }
     Args.push_back(Program);
     for (;;) {
-        while (I < Line.size() && Blank(Line[I])) ++I;
+        while (I < Line.size() && Blank(Line[I]))
+            ++I;
         if (I == Line.size()) break;
         std::string Arg;
         bool Quoted = false;
         while (I < Line.size() && (Quoted || !Blank(Line[I]))) {
             size_t Slashes = 0;
-            while (I < Line.size() && Line[I] == '\\') ++Slashes, ++I;
+            while (I < Line.size() && Line[I] == '\\')
+                ++Slashes, ++I;
             if (I < Line.size() && Line[I] == '"') {
-                // 2n backslashes and a quote: n backslashes and the quote delimits; 2n+1: n and a literal quote.
+                // 2n backslashes and a quote: n backslashes and the quote delimits; 2n+1: n and a literal
+                // quote.
                 Arg.append(Slashes / 2, '\\');
                 if (Slashes % 2 == 1) {
                     Arg += '"';
@@ -82,7 +90,8 @@ std::string SearchPath(const std::string& Name) {
     size_t Start = 0;
     for (;;) {
         size_t Colon = Folders.find(':', Start);
-        std::string Folder = Folders.substr(Start, Colon == std::string::npos ? std::string::npos : Colon - Start);
+        std::string Folder =
+            Folders.substr(Start, Colon == std::string::npos ? std::string::npos : Colon - Start);
         std::string Candidate = (Folder.empty() ? "." : Folder) + "/" + Name;
         struct stat St;
         if (stat(Candidate.c_str(), &St) == 0 && S_ISREG(St.st_mode) && access(Candidate.c_str(), X_OK) == 0)
@@ -96,14 +105,16 @@ bool SpawnDetached(const std::string& Program, const std::vector<std::string>& A
                    const char* Dir, pid_t& Pid, int& Errno) {
     // Everything the children need is made before fork: after it only async-signal-safe calls are allowed.
     std::vector<char*> Argv;
-    for (const std::string& Arg : Args) Argv.push_back(const_cast<char*>(Arg.c_str()));
+    for (const std::string& Arg : Args)
+        Argv.push_back(const_cast<char*>(Arg.c_str()));
     Argv.push_back(nullptr);
     char* const* Envp = Env != nullptr ? Env : environ;
     // A Windows program that does not inherit handles shares the console but not the caller's pipes or files:
     // a standard descriptor that is not a terminal is replaced by /dev/null, so that nobody reading the
     // caller's output waits for the program too.
     bool Replace[3];
-    for (int Fd = 0; Fd < 3; ++Fd) Replace[Fd] = !isatty(Fd);
+    for (int Fd = 0; Fd < 3; ++Fd)
+        Replace[Fd] = !isatty(Fd);
     int Null = open("/dev/null", O_RDWR | O_CLOEXEC);
     int Pipe[2];
     if (Null < 0 || pipe2(Pipe, O_CLOEXEC) != 0) {
@@ -130,7 +141,8 @@ bool SpawnDetached(const std::string& Program, const std::vector<std::string>& A
         // none of the caller's descriptors but the standard three.
         struct sigaction Default = {};
         Default.sa_handler = SIG_DFL;
-        for (int Signal = 1; Signal < NSIG; ++Signal) sigaction(Signal, &Default, nullptr);
+        for (int Signal = 1; Signal < NSIG; ++Signal)
+            sigaction(Signal, &Default, nullptr);
         sigset_t None;
         sigemptyset(&None);
         sigprocmask(SIG_SETMASK, &None, nullptr);
@@ -157,8 +169,10 @@ bool SpawnDetached(const std::string& Program, const std::vector<std::string>& A
     while ((N = read(Pipe[0], &Report, sizeof Report)) != 0) {
         if (N < 0 && errno == EINTR) continue;
         if (N != static_cast<ssize_t>(sizeof Report)) break;
-        if (Report.Kind == 'P') Pid = Report.Value;
-        else Errno = Report.Value;
+        if (Report.Kind == 'P')
+            Pid = Report.Value;
+        else
+            Errno = Report.Value;
     }
     close(Pipe[0]);
     if (Errno == 0 && Pid == 0) Errno = ECHILD;
