@@ -34,6 +34,8 @@ public:
     TComponent* FindComponent(const AnsiString& AName) const;
 
     void InsertComponent(TComponent* C);
+    // Frees every owned component, the last one first.
+    void DestroyComponents();
     void RemoveComponent(TComponent* C);
 
 private:

@@ -15,6 +15,8 @@ class TWinControl;
 class TForm;
 
 class TControl : public TComponent {
+    friend class TWinControl;
+
 public:
     explicit TControl(TComponent* AOwner);
     ~TControl() override;
@@ -71,6 +73,8 @@ public:
     virtual void PaintControl(TCanvas&) {}
     // True when the control covers everything beneath it, so its form need not paint what lies below.
     virtual bool Opaque() const { return false; }
+    // Called when the form's font has changed (after scaling, say).
+    virtual void FontChanged() {}
 
 protected:
     virtual void Click();
@@ -121,6 +125,7 @@ public:
     // The deepest, last child (in child order) that is visible and contains P (client coordinates); enabled
     // too unless AllowDisabled. Nullptr when none does.
     TControl* ControlAtPos(TPoint P, bool AllowDisabled) const;
+    void DestroyControls();
 
     // Paints this control's own background and frame; the form paints the children over it.
     void PaintControl(TCanvas& Canvas) override { Paint(Canvas); }

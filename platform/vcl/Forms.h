@@ -77,6 +77,7 @@ public:
     // The native window; created when the form is first shown, 0 before.
     TNativeWindow Handle() const { return FHandle; }
     bool HandleAllocated() const { return FHandle != 0; }
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
     // Toolkit internals, used by controls, the application and the modal run.
     void InvalidateRect(const TRect& R); // client coordinates
@@ -101,11 +102,12 @@ protected:
 private:
     friend class TApplication;
     void CreateHandle();
+    void CenterOnScreen();
+    void SetVisibleFlag(bool Value) override;
     void PaintInvalid(); // into the buffer only
-    void PaintControls(TCanvas& Canvas, TWinControl& Container, TPoint Origin, const TRect& Clip);
+    void PaintControls(TWinControl& Container, TPoint Origin, const TRect& Clip);
     void ScaleForResolution();
     void MouseEvent(const TBackendEvent& Event);
-    void SetFormVisible(bool Value);
 
     TFormBorderStyle FBorderStyle = bsSizeable;
     TFormStyle FFormStyle = fsNormal;
@@ -156,28 +158,34 @@ public:
     void ProcessMessages();
 
     // Toolkit internals: one turn of a modal loop, the idle step, timers, the hint display.
-    void HandleMessage(TForm* ModalForm);
+    void HandleMessage();
+    // Handles everything that is ready (events, paints, the idle step, due timers) without waiting.
+    void Settle();
     void Idle();
     void CancelCapture();
     void CancelHint();
-    void HintMouseMove(TControl* Control);
+    void HintMouseMove(TControl* Under);
     void ControlDestroying(TControl* C);
     TControl* CaptureControl() const { return FCaptureControl; }
     void SetCaptureControl(TControl* C);
     TControl* MouseControl() const { return FMouseControl; }
+    bool PaintPending() const;
+    bool HintShowing() const;
     using TTimerId = unsigned;
     TTimerId SetTimer(int Milliseconds, std::function<void()> Fired);
     void KillTimer(TTimerId& Id);
 
 private:
+    bool ProcessOne();
     void DispatchOne(const TBackendEvent& Event);
-    void FireTimers();
+    bool FireTimer();
     std::int64_t NextDeadline() const;
     void PaintAll();
     void ShowHintNow();
     void HideHintWindow();
+    void DropHintWindow();
     void HintTimerFired();
-    TControl* HintControlAt() const; // the control with a hint under the pointer, or nullptr
+    bool HintStillWanted() const;
 
     bool FShowHint = true, FTerminated = false;
     int FHintPause = 500, FHintHidePause = 2500;
@@ -195,7 +203,6 @@ private:
     TRect FHintRect;          // the hint control's rectangle on the screen
     bool FHintActive = false; // a hint was shown since the pointer came onto a place with hints
     bool FHintShowing = false;
-    bool FHintHiddenByTime = false;
     TTimerId FHintTimer = 0;
     class THintWindow* FHintWindow = nullptr;
 };

@@ -16,6 +16,7 @@ public:
     void SetTransparent(bool Value);
     // Sizes the label to its text, when AutoSize is on.
     void AdjustBounds();
+    void FontChanged() override;
     bool Opaque() const override { return !FTransparent; }
 
 protected:

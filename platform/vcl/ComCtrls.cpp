@@ -1,0 +1,63 @@
+#include "vcl/ComCtrls.h"
+
+#include "vcl/Forms.h"
+#include "vcl/Painter.h"
+
+#include <algorithm>
+
+namespace {
+// The colour of the filled part: the classic scheme's selection blue.
+constexpr TColor BarColor = 0x800000;
+}
+
+TProgressBar::TProgressBar(TComponent* AOwner) : TGraphicControl(AOwner) { SetBounds(0, 0, 150, 16); }
+
+void TProgressBar::SetParams(std::int32_t AMin, std::int32_t AMax) {
+    if (AMax < AMin)
+        throw EInvalidOperation(Format("%s property out of range", {"TProgressBar"}));
+    if (AMin == FMin && AMax == FMax)
+        return;
+    const int Old = FilledWidth();
+    FMin = AMin;
+    FMax = AMax;
+    FPosition = std::clamp(FPosition, FMin, FMax);
+    Changed(Old);
+}
+
+void TProgressBar::SetPosition(std::int32_t Value) {
+    Value = std::clamp(Value, FMin, FMax);
+    if (Value == FPosition)
+        return;
+    const int Old = FilledWidth();
+    FPosition = Value;
+    Changed(Old);
+}
+
+// In 64 bits: the range and the distance from Min each span up to 2^32 - 1.
+int TProgressBar::FilledWidth() const {
+    const std::int64_t Inner = std::max(Width() - 2, 0);
+    const std::int64_t Range = static_cast<std::int64_t>(FMax) - FMin;
+    if (Range <= 0)
+        return 0;
+    return static_cast<int>((static_cast<std::int64_t>(FPosition) - FMin) * Inner / Range);
+}
+
+void TProgressBar::Changed(int OldFilled) {
+    if (FilledWidth() == OldFilled)
+        return;
+    Invalidate();
+    TForm* F = ParentForm();
+    if (F && F->Visible())
+        F->Update();
+}
+
+void TProgressBar::Paint(TCanvas& Canvas) {
+    Canvas.Brush.Color = clBtnFace;
+    Canvas.FillRect(ClientRect());
+    Frame3D(Canvas, ClientRect(), clBtnShadow, clBtnHighlight);
+    const int Filled = FilledWidth();
+    if (Filled > 0) {
+        Canvas.Brush.Color = BarColor;
+        Canvas.FillRect({1, 1, 1 + Filled, Height() - 1});
+    }
+}

@@ -1,0 +1,111 @@
+#include "vcl/Dialogs.h"
+
+#include "vcl/Painter.h"
+
+#include <algorithm>
+
+namespace {
+constexpr unsigned VK_RETURN = 13, VK_ESCAPE = 27;
+constexpr int Margin = 12, IconSize = 32, ButtonWidth = 75, ButtonHeight = 23;
+TMessageForm* ShowingBox = nullptr;
+
+std::vector<AnsiString> SplitLines(const AnsiString& Text) {
+    std::vector<AnsiString> Lines;
+    size_t I = 0;
+    for (;;) {
+        const size_t J = Text.find('\n', I);
+        AnsiString Line = Text.substr(I, J == AnsiString::npos ? AnsiString::npos : J - I);
+        if (!Line.empty() && Line.back() == '\r')
+            Line.pop_back();
+        Lines.push_back(Line);
+        if (J == AnsiString::npos)
+            return Lines;
+        I = J + 1;
+    }
+}
+} // namespace
+
+TMessageForm::TMessageForm(const AnsiString& Text, const AnsiString& Caption, bool StopIcon)
+    : TForm(nullptr), FText(Text), FLines(SplitLines(Text)), FStopIcon(StopIcon) {
+    SetBorderStyle(bsDialog);
+    SetPosition(poScreenCenter);
+    SetCaption(Caption);
+    int TextWidth = 0;
+    for (const AnsiString& L : FLines) {
+        const TSize S = Backend().MeasureText(Font().Spec, L.empty() ? AnsiString(" ") : L);
+        TextWidth = std::max(TextWidth, S.cx);
+        FLineHeight = std::max(FLineHeight, S.cy);
+    }
+    FTextLeft = Margin + (StopIcon ? IconSize + Margin : 0);
+    const int TextHeight = FLineHeight * static_cast<int>(FLines.size());
+    const int ContentHeight = std::max(TextHeight, StopIcon ? IconSize : 0);
+    const int W = std::max(FTextLeft + TextWidth + Margin, ButtonWidth + 2 * Margin);
+    const int H = Margin + ContentHeight + Margin + ButtonHeight + Margin;
+    SetBounds(0, 0, W, H);
+    FButton = new TButton(this);
+    FButton->SetParent(this);
+    FButton->SetCaption("OK");
+    FButton->SetDefault(true);
+    FButton->SetBounds((W - ButtonWidth) / 2, H - Margin - ButtonHeight, ButtonWidth, ButtonHeight);
+    FButton->OnClick = TNotifyEvent::Bind(this, &TMessageForm::OkClick);
+}
+
+TMessageForm* TMessageForm::Showing() { return ShowingBox; }
+
+void TMessageForm::Paint(TCanvas& Canvas) {
+    TForm::Paint(Canvas);
+    if (FStopIcon)
+        PaintStopIcon(Canvas, Margin, Margin);
+    Canvas.Font = Font();
+    const int ContentHeight = std::max(FLineHeight * static_cast<int>(FLines.size()), FStopIcon ? IconSize : 0);
+    int Y = Margin + (ContentHeight - FLineHeight * static_cast<int>(FLines.size())) / 2;
+    for (const AnsiString& L : FLines) {
+        Canvas.TextOut(FTextLeft, Y, L);
+        Y += FLineHeight;
+    }
+}
+
+void TMessageForm::DoKey(unsigned KeyCode) {
+    if (KeyCode == VK_RETURN || KeyCode == VK_ESCAPE)
+        SetModalResult(mrOk);
+}
+
+void TMessageForm::OkClick(TObject*) { SetModalResult(mrOk); }
+
+// Native where the window system has one; otherwise ours. Either way the other windows take no input while
+// it shows, and the window that was active before is active again afterwards.
+int TApplication::MessageBox(const AnsiString& Text, const AnsiString& Caption, unsigned Flags) {
+    CancelCapture();
+    CancelHint();
+    const TNativeWindow Active = Backend().ActiveWindow();
+    std::vector<TNativeWindow> Disabled;
+    for (int I = 0; I < Screen->FormCount(); ++I) {
+        TForm* F = Screen->Forms(I);
+        if (F->Visible() && F->HandleAllocated()) {
+            Backend().EnableWindow(F->Handle(), false);
+            Disabled.push_back(F->Handle());
+        }
+    }
+    struct TRestore {
+        std::vector<TNativeWindow>& Windows;
+        TNativeWindow Active;
+        ~TRestore() {
+            for (TNativeWindow W : Windows)
+                Backend().EnableWindow(W, true);
+            if (Active)
+                Backend().ActivateWindow(Active);
+        }
+    } Restore{Disabled, Active};
+    const unsigned Icon = Flags & 0xF0;
+    if (Backend().NativeMessageBox(Text, Caption, Icon, Active))
+        return IDOK;
+    TMessageForm Box(Text, Caption, Icon == MB_ICONSTOP);
+    TMessageForm* Outer = ShowingBox;
+    ShowingBox = &Box;
+    struct TPop {
+        TMessageForm* Outer;
+        ~TPop() { ShowingBox = Outer; }
+    } Pop{Outer};
+    Box.ShowModal();
+    return IDOK;
+}

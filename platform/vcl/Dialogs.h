@@ -1,0 +1,30 @@
+#pragma once
+// The toolkit's own message box, for window systems without a native one.
+
+#include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
+
+// A dialog with the text, an optional stop icon and one OK button that is both the default (Enter) and the
+// cancel (Esc) button.
+class TMessageForm : public TForm {
+public:
+    TMessageForm(const AnsiString& Text, const AnsiString& Caption, bool StopIcon);
+    const AnsiString& Text() const { return FText; }
+    bool StopIcon() const { return FStopIcon; }
+    TButton* OkButton() const { return FButton; }
+    // The message box that is showing, or nullptr.
+    static TMessageForm* Showing();
+
+protected:
+    TWindowKind WindowKind() const override { return TWindowKind::Dialog; }
+    void Paint(TCanvas& Canvas) override;
+    void DoKey(unsigned KeyCode) override;
+
+private:
+    void OkClick(TObject* Sender);
+    AnsiString FText;
+    std::vector<AnsiString> FLines;
+    bool FStopIcon;
+    int FTextLeft = 0, FLineHeight = 0;
+    TButton* FButton = nullptr;
+};

@@ -1,0 +1,35 @@
+#include "vcl/ExtCtrls.h"
+
+#include "vcl/Forms.h"
+#include "vcl/Painter.h"
+
+TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner) { SetBounds(0, 0, 185, 41); }
+
+void TPanel::SetCaption(const AnsiString& Value) {
+    if (Value == FCaption)
+        return;
+    FCaption = Value;
+    Invalidate();
+}
+
+void TPanel::SetBevelOuter(TPanelBevel Value) {
+    if (Value == FBevelOuter)
+        return;
+    FBevelOuter = Value;
+    Invalidate();
+}
+
+void TPanel::Paint(TCanvas& Canvas) {
+    Canvas.Brush.Color = Color();
+    Canvas.FillRect(ClientRect());
+    if (FBevelOuter == bvRaised)
+        Frame3D(Canvas, ClientRect(), clBtnHighlight, clBtnShadow);
+    else if (FBevelOuter == bvLowered)
+        Frame3D(Canvas, ClientRect(), clBtnShadow, clBtnHighlight);
+    if (FCaption.empty())
+        return;
+    if (TForm* F = ParentForm())
+        Canvas.Font = F->Font();
+    const TSize S = Canvas.TextExtent(FCaption);
+    Canvas.TextOut((Width() - S.cx) / 2, (Height() - S.cy) / 2, FCaption);
+}

@@ -1,0 +1,50 @@
+#include "vcl/Forms.h"
+
+#include "win32/Win32.h"
+
+#include <cstdio>
+
+AnsiString TitleFromPath(const AnsiString& Path) {
+    const size_t Slash = Path.find_last_of("\\/");
+    AnsiString Name = Slash == AnsiString::npos ? Path : Path.substr(Slash + 1);
+    Name = Name.substr(0, Name.find('.'));
+    for (size_t I = 1; I < Name.size(); ++I)
+        if (Name[I] >= 'A' && Name[I] <= 'Z')
+            Name[I] = static_cast<char>(Name[I] - 'A' + 'a');
+    return Name;
+}
+
+AnsiString TApplication::Title() const {
+    char Path[256] = {};
+    const DWORD Length = GetModuleFileNameA(nullptr, Path, sizeof Path - 1);
+    return TitleFromPath(AnsiString(Path, Length < sizeof Path ? Length : 0));
+}
+
+AnsiString ErrorDisplayText(const AnsiString& Message) {
+    if (!Message.empty() && static_cast<unsigned char>(Message.back()) > '.')
+        return Message + ".";
+    return Message;
+}
+
+void TApplication::HandleException(const std::exception& E) {
+    const auto* X = dynamic_cast<const Exception*>(&E);
+    MessageBox(ErrorDisplayText(X ? X->Message() : AnsiString(E.what())), Title(), MB_OK | MB_ICONSTOP);
+}
+
+void ShowPlainMessage(const AnsiString& Text) { Application->MessageBox(Text, Application->Title(), MB_OK); }
+
+// The last-resort handler. When even the message box fails (no window system at all), the message goes to
+// the standard error stream instead.
+int RunProgram(const std::function<void()>& Body) {
+    try {
+        Body();
+        return 0;
+    } catch (const std::exception& E) {
+        try {
+            Application->HandleException(E);
+        } catch (const std::exception& Inner) {
+            std::fprintf(stderr, "%s\n%s\n", E.what(), Inner.what());
+        }
+        return 1;
+    }
+}

@@ -1,0 +1,186 @@
+#include "vcl/backend/headless/Headless.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+TNativeWindow THeadlessBackend::CreateWindow(TWindowKind Kind, const TRect& Bounds, const std::string& Caption,
+                                             TNativeWindow Owner) {
+    const TNativeWindow Id = FNextId++;
+    TWindow& W = FWindows[Id];
+    W.Id = Id;
+    W.Kind = Kind;
+    W.Bounds = Bounds;
+    W.Caption = Caption;
+    W.Owner = Owner;
+    FOrder.push_back(Id);
+    return Id;
+}
+
+TNativeWindow THeadlessBackend::AddForeignWindow(const TRect& Bounds) {
+    const TNativeWindow Id = CreateWindow(TWindowKind::Normal, Bounds, "foreign", 0);
+    FWindows[Id].Foreign = true;
+    FWindows[Id].Visible = true;
+    return Id;
+}
+
+// Unknown windows are ignored: a test may install a fresh back end while the toolkit still remembers one.
+void THeadlessBackend::RemoveWindow(TNativeWindow W) {
+    FWindows.erase(W);
+    std::erase(FOrder, W);
+    if (FActive == W)
+        FActive = 0;
+    if (FCapture == W)
+        FCapture = 0;
+}
+
+void THeadlessBackend::Raise(TNativeWindow W) {
+    if (!FWindows.count(W))
+        return;
+    std::erase(FOrder, W);
+    FOrder.push_back(W);
+}
+
+void THeadlessBackend::ShowWindow(TNativeWindow W, bool Visible) {
+    TWindow* Win = Window(W);
+    if (!Win)
+        return;
+    Win->Visible = Visible;
+    if (Visible)
+        Raise(W);
+    else if (FActive == W)
+        FActive = 0;
+}
+
+void THeadlessBackend::MoveWindow(TNativeWindow W, const TRect& Bounds) {
+    if (TWindow* Win = Window(W))
+        Win->Bounds = Bounds;
+}
+
+void THeadlessBackend::ActivateWindow(TNativeWindow W) {
+    if (Window(W))
+        FActive = W;
+}
+
+void THeadlessBackend::EnableWindow(TNativeWindow W, bool Enabled) {
+    if (TWindow* Win = Window(W))
+        Win->Enabled = Enabled;
+}
+
+void THeadlessBackend::Present(TNativeWindow W, const TPixelBuffer& Pixels, const TRect& Region) {
+    TWindow* Win = Window(W);
+    if (!Win)
+        return;
+    if (Win->Presented.Width != Pixels.Width || Win->Presented.Height != Pixels.Height)
+        Win->Presented.Resize(Pixels.Width, Pixels.Height);
+    const TRect R = IntersectRect(Region, Bounds(0, 0, Pixels.Width, Pixels.Height));
+    for (int Y = R.Top; Y < R.Bottom; ++Y)
+        for (int X = R.Left; X < R.Right; ++X)
+            Win->Presented.At(X, Y) = Pixels.At(X, Y);
+    ++Win->Presents;
+    Win->PresentedRegions.push_back(R);
+}
+
+void THeadlessBackend::SetPointerShape(TNativeWindow W, TCursor Shape) {
+    if (TWindow* Win = Window(W))
+        Win->Shape = Shape;
+}
+
+THeadlessBackend::TWindow* THeadlessBackend::Window(TNativeWindow W) {
+    auto It = FWindows.find(W);
+    return It == FWindows.end() ? nullptr : &It->second;
+}
+
+std::uint32_t THeadlessBackend::Pixel(TNativeWindow W, int X, int Y) {
+    TWindow* Win = Window(W);
+    if (!Win || X < 0 || Y < 0 || X >= Win->Presented.Width || Y >= Win->Presented.Height)
+        return 0xFFFFFFFFu;
+    return Win->Presented.At(X, Y);
+}
+
+int THeadlessBackend::PresentCount(TNativeWindow W) {
+    TWindow* Win = Window(W);
+    return Win ? Win->Presents : 0;
+}
+
+TCursor THeadlessBackend::Shape(TNativeWindow W) {
+    TWindow* Win = Window(W);
+    return Win ? Win->Shape : crDefault;
+}
+
+TNativeWindow THeadlessBackend::TopWindow(TWindowKind Kind) const {
+    for (auto It = FOrder.rbegin(); It != FOrder.rend(); ++It) {
+        const TWindow& W = FWindows.at(*It);
+        if (W.Visible && !W.Foreign && W.Kind == Kind)
+            return W.Id;
+    }
+    return 0;
+}
+
+THeadlessBackend::TWindow* THeadlessBackend::WindowAt(TPoint P) {
+    for (auto It = FOrder.rbegin(); It != FOrder.rend(); ++It) {
+        TWindow& W = FWindows.at(*It);
+        if (W.Visible && W.Kind != TWindowKind::Hint && W.Bounds.Contains(P))
+            return &W;
+    }
+    return nullptr;
+}
+
+TNativeWindow THeadlessBackend::WindowUnderPointer() {
+    TWindow* W = WindowAt(FPointer);
+    return W && !W->Foreign ? W->Id : 0;
+}
+
+// A program that would wait with nothing to wait for is a test that forgot a step; it must not hang.
+bool THeadlessBackend::WaitEvent(TBackendEvent& Event, std::int64_t Deadline) {
+    if (FQueue.empty() && OnWait) {
+        auto Hook = OnWait; // the hook may replace itself
+        Hook();
+    }
+    if (!FQueue.empty()) {
+        FIdleWaits = 0;
+        Event = FQueue.front();
+        FQueue.pop_front();
+        return true;
+    }
+    if (Deadline >= 0 && ++FIdleWaits < 100000) {
+        FNow = std::max(FNow, Deadline);
+        return false;
+    }
+    throw TStalled{};
+}
+
+// Text: each byte a box of half the font's height wide, the line the height plus two.
+int THeadlessBackend::CharWidth(const TFontSpec& Font) const { return std::max(1, (std::abs(Font.Height) + 1) / 2); }
+int THeadlessBackend::LineHeight(const TFontSpec& Font) const {
+    return Font.Height < 0 ? -Font.Height + 2 : std::max(Font.Height, 1);
+}
+
+TSize THeadlessBackend::MeasureText(const TFontSpec& Font, const std::string& Text) {
+    return {static_cast<int>(Text.size()) * CharWidth(Font), LineHeight(Font)};
+}
+
+void THeadlessBackend::DrawText(TPixelBuffer& Target, const TRect& Clip, TPoint Origin, const TFontSpec& Font,
+                                std::uint32_t Rgb, const std::string& Text) {
+    const int Cw = CharWidth(Font), Lh = LineHeight(Font);
+    const TRect Area = IntersectRect(Clip, Bounds(0, 0, Target.Width, Target.Height));
+    for (size_t I = 0; I < Text.size(); ++I) {
+        if (Text[I] == ' ')
+            continue;
+        const TRect Box = IntersectRect(Bounds(Origin.X + static_cast<int>(I) * Cw, Origin.Y + 1, Cw - 1, Lh - 2), Area);
+        for (int Y = Box.Top; Y < Box.Bottom; ++Y)
+            for (int X = Box.Left; X < Box.Right; ++X)
+                Target.At(X, Y) = Rgb;
+    }
+}
+
+bool THeadlessBackend::NativeMessageBox(const std::string& Text, const std::string& Caption, unsigned Icon,
+                                        TNativeWindow Owner) {
+    if (!NativeMessageBoxes)
+        return false;
+    FBoxes.push_back({Text, Caption, Icon, Owner});
+    if (OnMessageBox) {
+        auto Hook = OnMessageBox;
+        Hook(FBoxes.back());
+    }
+    return true;
+}
