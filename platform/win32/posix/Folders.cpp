@@ -54,12 +54,14 @@ std::string LastName(const std::string& Native) {
 bool FindMatch(const std::string& Dir, const std::string& Pattern, std::string& Name) {
     DIR* D = opendir(Dir.c_str());
     if (D == nullptr) return false;
-    // "*.*" means every name on Windows, also one without a dot.
-    std::string Wild = Pattern == "*.*" ? "*" : Pattern;
+    // "*.*" means every name on Windows, also one without a dot; only '*' and '?' are wild.
+    std::string Wild;
+    for (char C : Pattern == "*.*" ? std::string("*") : Pattern)
+        Wild += C == '[' ? std::string("[[]") : std::string(1, C);
     bool Found = false;
     while (dirent* E = readdir(D)) {
         if (std::strcmp(E->d_name, ".") == 0 || std::strcmp(E->d_name, "..") == 0) continue;
-        if (fnmatch(Wild.c_str(), E->d_name, FNM_CASEFOLD) == 0) {
+        if (fnmatch(Wild.c_str(), E->d_name, FNM_CASEFOLD | FNM_NOESCAPE) == 0) {
             Name = E->d_name;
             Found = true;
             break;

@@ -127,6 +127,7 @@ bool SpawnDetached(const std::string& Program, const std::vector<std::string>& A
         Errno = errno;
         close(Pipe[0]);
         close(Pipe[1]);
+        close(Null);
         return false;
     }
     if (Middle == 0) {
