@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #ifndef E2E_PROGRAM
@@ -113,6 +115,71 @@ TEST_P(E2E, HandPointerOverTheHotAreaArrowElsewhere) {
     MoveTo(200, 20);
     EXPECT_TRUE(WaitFor([&] { return X->Helper({"cursor"}) == Arrow; }, 5000));
 }
+
+#if E2E_FORM
+TEST_P(E2E, RaisedBoxUnderThePointerSunkenFrameWhileTheButtonIsHeld) {
+    constexpr std::uint32_t Pic = 0x01000000; // stands for the picture's colour, within JPEG's tolerance
+    struct TExpect {
+        int X, Y;
+        std::uint32_t Rgb;
+    };
+    auto Check = [&](const std::vector<TExpect>& Pixels) {
+        TScreenshot Shot = X->Screenshot();
+        bool Good = true;
+        for (auto [Px, Py, Rgb] : Pixels) {
+            std::uint32_t Got = Shot.Pixel(WinX + HotX + Px, WinY + HotY + Py);
+            if (Rgb == Pic ? !Close(Got, Picture, 24) : Got != Rgb) Good = false;
+        }
+        return Good;
+    };
+    constexpr int W = HotW, H = HotH;
+    const std::vector<TExpect> Hover{{0, 0, Highlight},     {0, H - 1, Highlight},  {W - 2, 0, Highlight},
+                                     {W / 2, 0, Highlight}, {W - 1, 0, Shadow},     {W - 1, H - 1, Shadow},
+                                     {1, H - 1, Shadow},    {W / 2, H - 1, Shadow}, {W / 2, H / 2, Pic}};
+    const std::vector<TExpect> Pressed{
+        {0, 0, Shadow},         {W - 2, 0, Shadow},        {0, H - 2, Shadow},
+        {W - 2, H - 2, Shadow}, {W - 2, 1, Shadow},        {1, H - 2, Shadow},
+        {1, 1, Highlight},      {W - 1, 1, Highlight},     {W - 1, H - 1, Highlight},
+        {1, H - 1, Highlight},  {W / 2, H - 1, Highlight}, {W - 1, 0, Pic},
+        {0, H - 1, Pic},        {W / 2, H / 2, Pic}};
+    const std::vector<TExpect> Rest{{0, 0, Pic}, {W - 1, H - 1, Pic}, {W / 2, 0, Pic}, {0, H / 2, Pic}};
+
+    ASSERT_TRUE(Check(Rest));
+    MoveTo(HotX + 100, HotY + 20);
+    EXPECT_TRUE(WaitFor([&] { return Check(Hover); }, 5000)) << "hover";
+    X->Xdotool({"mousedown", "1"});
+    EXPECT_TRUE(WaitFor([&] { return Check(Pressed); }, 5000)) << "pressed";
+    X->Xdotool({"mouseup", "1"});
+    EXPECT_TRUE(WaitFor([&] { return Check(Hover); }, 5000)) << "released";
+    MoveTo(200, 20);
+    EXPECT_TRUE(WaitFor([&] { return Check(Rest); }, 5000)) << "left";
+}
+
+TEST_P(E2E, HintAppearsAfterThePauseBelowThePointerAndHidesLater) {
+    auto HintWindow = [&]() -> std::optional<TWindowInfo> {
+        for (auto& W : Windows(*X))
+            if (W.Viewable && W.OverrideRedirect && W.Type == "_NET_WM_WINDOW_TYPE_TOOLTIP") return W;
+        return std::nullopt;
+    };
+    const int PointerX = WinX + HotX + 100, PointerY = WinY + HotY + 20;
+    MoveTo(HotX + 100, HotY + 20);
+    const std::int64_t Moved = NowMs();
+    std::optional<TWindowInfo> Hint;
+    ASSERT_TRUE(WaitFor([&] { return (Hint = HintWindow()).has_value(); }, 5000));
+    const std::int64_t Shown = NowMs();
+    EXPECT_GE(Shown - Moved, 250) << "the hint waits for its pause";
+    EXPECT_EQ(Hint->X, PointerX);
+    EXPECT_GT(Hint->Y, PointerY);
+    TScreenshot Shot = X->Screenshot();
+    int Background = 0;
+    for (int Y = Hint->Y; Y < Hint->Y + Hint->Height; ++Y)
+        for (int Xp = Hint->X; Xp < Hint->X + Hint->Width; ++Xp)
+            Background += Shot.Pixel(Xp, Y) == InfoBk;
+    EXPECT_GT(Background, Hint->Width * Hint->Height / 2) << "the tooltip colour fills the hint";
+    ASSERT_TRUE(WaitFor([&] { return !HintWindow(); }, 10000));
+    EXPECT_GE(NowMs() - Shown, 1500) << "the hint stays for its display time";
+}
+#endif
 
 TEST_P(E2E, CloseRequestEndsTheProgramWithZero) {
     X->Helper({"close", MainWindow()->Id});
