@@ -2,7 +2,7 @@
 # window system only through backend/Backend.h; the program links one back-end library beside it.
 set(vcl_core_sources)
 foreach(unit Classes Binding LayoutClasses Controls WinControl Painter ExtCtrls Image Panel StdCtrls Button
-        ComCtrls Form FormLayout FormInput Application ModalRun Hints Screen Dialogs Program
+        ComCtrls Form FormLayout FormInput Application ModalRun Hints Screen Dialogs Program Registry
         backend/Backend)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${unit}.cpp)
         list(APPEND vcl_core_sources ${CMAKE_CURRENT_SOURCE_DIR}/${unit}.cpp)
