@@ -1,0 +1,332 @@
+// The launcher's flows on the headless window system, with real files in a temporary folder, the real
+// registry store and real child processes.
+
+#include "DEMO_Setup.h"
+#include "vcl/backend/headless/Headless.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/resource.h>
+#include <csignal>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& P) {
+    std::ifstream F(P, std::ios::binary);
+    return {std::istreambuf_iterator<char>(F), {}};
+}
+
+void WriteAll(const fs::path& P, const std::string& Data, fs::perms Perms = fs::perms(0644)) {
+    fs::create_directories(P.parent_path());
+    std::ofstream(P, std::ios::binary) << Data;
+    fs::permissions(P, Perms);
+}
+
+bool WaitFor(const fs::path& P) {
+    for (int I = 0; I < 100 && !fs::exists(P); ++I) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return fs::exists(P);
+}
+
+std::string Pattern(size_t Size) {
+    std::string S(Size, '\0');
+    for (size_t I = 0; I < Size; ++I) S[I] = static_cast<char>(I * 7 + I / 4096);
+    return S;
+}
+
+} // namespace
+
+class TDEMOAutorunFTest : public ::testing::Test {
+protected:
+    fs::path Root, Temp, Medium, Registry;
+    fs::path OldCwd = fs::current_path();
+    THeadlessBackend* H = nullptr;
+    std::unique_ptr<TDEMOAutorunF> Form;
+    std::vector<TCursor> CursorAtBox; // the screen pointer while each message box was open
+
+    void SetUp() override {
+        char Pattern[] = "/tmp/launcher-test-XXXXXX";
+        Root = mkdtemp(Pattern);
+        Temp = Root / "temp";
+        Medium = Root / "medium";
+        Registry = Root / "registry";
+        fs::create_directories(Temp);
+        fs::create_directories(Medium);
+        setenv("TMPDIR", Temp.c_str(), 1);
+        setenv("WIN32_REGISTRY_ROOT", Registry.c_str(), 1);
+        fs::current_path(Medium);
+
+        auto B = std::make_unique<THeadlessBackend>();
+        H = B.get();
+        H->SetScreenSize(1024, 768);
+        SetBackend(std::move(B));
+        H->OnMessageBox = [this](const THeadlessBackend::TMessageBoxRecord&) {
+            CursorAtBox.push_back(Screen->Cursor());
+        };
+        Application->Initialize();
+        Form.reset(new TDEMOAutorunF(nullptr));
+    }
+
+    void TearDown() override {
+        Form.reset();
+        fs::current_path(OldCwd);
+        fs::remove_all(Root);
+    }
+
+    // Private steps of the window, reached through this fixture alone.
+    bool CopyPackage(const std::string& Stem) { return Form->CopyPackage(Stem, ".pck", ".exe"); }
+    std::string GetTempDir() { return Form->GetTempDir(); }
+    std::string InstallDir() { return Form->FInstallDir; }
+
+    fs::path Staging() const { return Temp / "Rix7ins.tmp"; }
+    std::string TempAnsi() const { return Temp.string() + "/"; }
+    fs::path RunOnceValue() const {
+        return Registry / "HKEY_LOCAL_MACHINE/SOFTWARE/Microsoft/Windows/CurrentVersion/RunOnce/ClearRix7ins.tmp";
+    }
+    std::vector<std::string> Boxes() const {
+        std::vector<std::string> Texts;
+        for (const auto& B : H->MessageBoxes()) Texts.push_back(B.Text);
+        return Texts;
+    }
+
+    // A package that, once started, writes its arguments into a file beside the medium.
+    void WriteScriptPackage(const std::string& Name) {
+        WriteAll(Medium / "SetupDat" / (Name + ".pck"),
+                 "#!/bin/sh\necho \"$@\" > '" + (Root / (Name + ".started")).string() + "'\n");
+    }
+
+    // Runs the window modally; on its first wait the pointer presses at (X, Y) of the window. Afterwards the
+    // run is ended by a close request if the press left the window open. Returns whether the press closed it.
+    bool PressAndRun(int X, int Y) {
+        int Waits = 0;
+        bool ClosedByPress = true;
+        H->Advance(1000); // a press soon after the last one would be a double click
+        H->OnWait = [&] {
+            if (Waits++ == 0) {
+                TRect B = H->Window(Form->Handle())->Bounds;
+                H->MovePointer(B.Left + X, B.Top + Y);
+                H->PressButton();
+                H->ReleaseButton();
+            } else {
+                ClosedByPress = false;
+                H->RequestClose(Form->Handle());
+            }
+        };
+        Form->ShowModal();
+        H->OnWait = nullptr;
+        return ClosedByPress;
+    }
+    bool PressInstall() { return PressAndRun(200, 138); }
+};
+
+TEST_F(TDEMOAutorunFTest, MakeTempCreatesTheStagingFolderOnceAndKeepsItsContents) {
+    Form->MakeTemp();
+    ASSERT_TRUE(fs::is_directory(Staging()));
+    WriteAll(Staging() / "keep.txt", "x");
+    Form->MakeTemp();
+    EXPECT_EQ(ReadAll(Staging() / "keep.txt"), "x");
+}
+
+TEST_F(TDEMOAutorunFTest, MakeTempFailuresRaiseTheInOutErrorOfTheCode) {
+    struct TCase {
+        const char* Name;
+        std::function<void()> Arrange;
+        int Code;
+        const char* Message;
+    } Cases[] = {
+        {"a file of that name", [this] { WriteAll(Staging(), "file"); }, 183, "I/O error 183"},
+        {"a missing temporary folder", [this] { fs::remove_all(Temp); }, 3, "Invalid filename"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        C.Arrange();
+        try {
+            Form->MakeTemp();
+            ADD_FAILURE() << "no error";
+        } catch (const EInOutError& E) {
+            EXPECT_EQ(E.ErrorCode, C.Code);
+            EXPECT_EQ(E.Message(), C.Message);
+        }
+        fs::remove_all(Temp);
+        fs::create_directories(Temp);
+    }
+    EXPECT_FALSE(fs::exists(Staging()));
+}
+
+TEST_F(TDEMOAutorunFTest, GetTempDirAnswersPathsLongerThanTheBuffer) {
+    fs::path Long = Temp / std::string(200, 'a') / std::string(100, 'b');
+    fs::create_directories(Long);
+    setenv("TMPDIR", Long.c_str(), 1);
+    EXPECT_EQ(GetTempDir(), Long.string() + "/");
+}
+
+TEST_F(TDEMOAutorunFTest, CopiesPackagesOfEverySizeByteForByte) {
+    for (size_t Size : {0, 1, 4095, 4096, 4097, 3 * 4096 + 5}) {
+        SCOPED_TRACE(Size);
+        std::string Data = Pattern(Size);
+        WriteAll(Medium / "SetupDat/pkg.pck", Data);
+        ASSERT_TRUE(CopyPackage("SetupDat\\pkg"));
+        EXPECT_EQ(ReadAll(Staging() / "pkg.exe"), Data);
+        EXPECT_EQ(InstallDir(), TempAnsi() + "Rix7ins.tmp\\");
+        EXPECT_EQ(Screen->Cursor(), crDefault);
+        EXPECT_EQ(Screen->FormCount(), 1) << "the progress window is freed";
+    }
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_NE(fs::status(Staging() / "pkg.exe").permissions() & fs::perms::owner_exec, fs::perms::none);
+}
+
+TEST_F(TDEMOAutorunFTest, MissingSourceReportsCodeThreeAfterDeletingTheOldTarget) {
+    WriteAll(Staging() / "kvrx10d.exe", "old");
+    EXPECT_FALSE(CopyPackage("SetupDat\\kvrx10d"));
+    EXPECT_FALSE(fs::exists(Staging() / "kvrx10d.exe"));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Chyba instalace [ErrorCode: #3, SetupDat\\kvrx10d.pck]"});
+    EXPECT_EQ(H->MessageBoxes()[0].Caption, Application->Title());
+    EXPECT_EQ(H->MessageBoxes()[0].Icon, 0u);
+    EXPECT_EQ(CursorAtBox, std::vector<TCursor>{crDefault}) << "the pointer is put back before the message";
+    EXPECT_EQ(InstallDir(), "");
+
+    fs::create_directories(Medium / "SetupDat/kvrx10d.pck"); // a folder does not count as the source
+    EXPECT_FALSE(CopyPackage("SetupDat\\kvrx10d"));
+    EXPECT_EQ(Boxes().size(), 2u);
+}
+
+TEST_F(TDEMOAutorunFTest, ATargetThatCannotBeCreatedLeavesNothingBehind) {
+    WriteAll(Medium / "SetupDat/kvrx10d.pck", "data");
+    fs::create_directories(Staging() / "kvrx10d.exe"); // cannot be deleted as a file, nor replaced
+    try {
+        CopyPackage("SetupDat\\kvrx10d");
+        ADD_FAILURE() << "no error";
+    } catch (const EFCreateError& E) {
+        EXPECT_EQ(E.Message(), "Cannot create file " + TempAnsi() + "Rix7ins.tmp\\kvrx10d.exe");
+    }
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+    EXPECT_EQ(Screen->FormCount(), 1) << "the progress window is freed";
+    // The source was closed: an exclusive open succeeds again.
+    HANDLE Again = CreateFileA("SetupDat\\kvrx10d.pck", GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(Again, INVALID_HANDLE_VALUE);
+    CloseHandle(Again);
+}
+
+TEST_F(TDEMOAutorunFTest, AFullDiskShowsTheWriteErrorAndKeepsNoTruncatedCopy) {
+    WriteAll(Medium / "SetupDat/kvrx10d.pck", Pattern(64 * 1024));
+    rlimit Old;
+    getrlimit(RLIMIT_FSIZE, &Old);
+    rlimit Small = Old;
+    Small.rlim_cur = 10000;
+    auto OldHandler = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &Small);
+    bool Result = CopyPackage("SetupDat\\kvrx10d");
+    setrlimit(RLIMIT_FSIZE, &Old);
+    signal(SIGXFSZ, OldHandler);
+
+    EXPECT_FALSE(Result);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Stream write error", "ErrorCode: #0"}));
+    EXPECT_EQ(CursorAtBox, (std::vector<TCursor>{crHourGlass, crHourGlass}));
+    EXPECT_FALSE(fs::exists(Staging() / "kvrx10d.exe"));
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+TEST_F(TDEMOAutorunFTest, InstallStagesBothRegistersTheCleanerStartsSetupAndCloses) {
+    WriteScriptPackage("kvrx10d");
+    WriteScriptPackage("DelTemp");
+    WriteAll(RunOnceValue(), "1\nold"); // an entry of an earlier run is replaced
+    EXPECT_TRUE(PressInstall());
+    EXPECT_EQ(Form->ModalResult(), mrCancel);
+    EXPECT_TRUE(Boxes().empty());
+
+    std::string Data = "\"" + TempAnsi() + "Rix7ins.tmp\\DelTemp.exe\" CanDeleteTempDir=yes";
+    EXPECT_EQ(ReadAll(RunOnceValue()), "1\n" + Data + std::string(1, '\0')) << "n characters, n + 1 bytes";
+    ASSERT_TRUE(WaitFor(Root / "kvrx10d.started")) << "the staged setup program was started";
+    EXPECT_FALSE(fs::exists(Root / "DelTemp.started")) << "the cleaner waits for the next start";
+    EXPECT_TRUE(fs::exists(Staging() / "DelTemp.exe"));
+}
+
+TEST_F(TDEMOAutorunFTest, InstallFailuresTable) {
+    struct TCase {
+        const char* Name;
+        std::function<void()> Arrange;
+        bool Closes, SetupStarts, Registered;
+        std::vector<std::string> Boxes;
+    } Cases[] = {
+        {"setup package missing", [this] { WriteScriptPackage("DelTemp"); }, false, false, false,
+         {"Chyba instalace [ErrorCode: #3, SetupDat\\kvrx10d.pck]"}},
+        {"cleaner missing", [this] { WriteScriptPackage("kvrx10d"); }, true, true, false,
+         {"Chyba instalace [ErrorCode: #3, SetupDat\\DelTemp.pck]"}},
+        {"run-once key cannot be opened",
+         [this] {
+             WriteScriptPackage("kvrx10d");
+             WriteScriptPackage("DelTemp");
+             WriteAll(Registry / "HKEY_LOCAL_MACHINE/SOFTWARE", "a file where the key should be");
+         },
+         true, true, false, {}},
+        {"value cannot be written",
+         [this] {
+             WriteScriptPackage("kvrx10d");
+             WriteScriptPackage("DelTemp");
+             fs::create_directories(RunOnceValue() / "in-the-way");
+         },
+         false, false, false, {"Failed to set data for 'ClearRix7ins.tmp'"}},
+        {"setup cannot be started (not a program)",
+         [this] {
+             WriteAll(Medium / "SetupDat/kvrx10d.pck", "no program at all");
+             WriteScriptPackage("DelTemp");
+         },
+         false, false, true, {}},
+    };
+    for (auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        fs::remove_all(Medium / "SetupDat");
+        fs::remove_all(Registry);
+        fs::remove_all(Staging());
+        fs::remove(Root / "kvrx10d.started");
+        H->OnMessageBox = nullptr;
+        Form.reset();
+        auto B = std::make_unique<THeadlessBackend>();
+        H = B.get();
+        SetBackend(std::move(B));
+        Application->Initialize();
+        Form.reset(new TDEMOAutorunF(nullptr));
+        C.Arrange();
+
+        EXPECT_EQ(PressInstall(), C.Closes);
+        auto Shown = Boxes();
+        if (std::string(C.Name).starts_with("setup cannot")) {
+            ASSERT_EQ(Shown.size(), 1u);
+            EXPECT_EQ(Shown[0].rfind("Cannot start " + TempAnsi() + "Rix7ins.tmp\\kvrx10d: ", 0), 0u) << Shown[0];
+            EXPECT_EQ(H->MessageBoxes()[0].Icon, 0x10u);
+        } else {
+            EXPECT_EQ(Shown, C.Boxes);
+        }
+        EXPECT_EQ(fs::is_regular_file(RunOnceValue()), C.Registered);
+        if (C.SetupStarts) EXPECT_TRUE(WaitFor(Root / "kvrx10d.started"));
+        else EXPECT_FALSE(fs::exists(Root / "kvrx10d.started"));
+    }
+}
+
+TEST_F(TDEMOAutorunFTest, PresentationIsHandedToTheOpenerAndQuitCloses) {
+    fs::path Bin = Root / "bin";
+    WriteAll(Bin / "xdg-open", "#!/bin/sh\necho \"$@\" >> '" + (Root / "opened").string() + "'\n",
+             fs::perms(0755));
+    std::string OldPath = getenv("PATH");
+    setenv("PATH", (Bin.string() + ":" + OldPath).c_str(), 1);
+
+    EXPECT_FALSE(PressAndRun(200, 82)) << "a missing page changes nothing";
+    EXPECT_TRUE(Boxes().empty());
+    WriteAll(Medium / "Profil/Default.htm", "<html></html>");
+    EXPECT_FALSE(PressAndRun(200, 82));
+    EXPECT_TRUE(WaitFor(Root / "opened"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(ReadAll(Root / "opened"), (Medium / "Profil/Default.htm").string() + "\n");
+
+    EXPECT_TRUE(PressAndRun(335, 176)) << "quit";
+    EXPECT_EQ(Form->ModalResult(), mrCancel);
+    setenv("PATH", OldPath.c_str(), 1);
+}
