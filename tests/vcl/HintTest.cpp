@@ -1,0 +1,137 @@
+#include "CoreFixture.h"
+
+namespace {
+class HintTest : public CoreTest {
+protected:
+    std::unique_ptr<THoverForm> F;
+    void SetUp() override {
+        CoreTest::SetUp();
+        F = std::make_unique<THoverForm>(nullptr);
+        F->Show();
+        Application->Settle();
+    }
+    void TearDown() override {
+        F.reset();
+        CoreTest::TearDown();
+    }
+    TNativeWindow Hint() const { return H->TopWindow(TWindowKind::Hint); }
+    TRect HintBounds() { return H->Window(Hint())->Bounds; }
+    // Points on the two large areas, and on the strip of picture between them (no hint).
+    void OnArea0() { MoveTo(F.get(), 100, 80); }
+    void OnArea1() { MoveTo(F.get(), 100, 130); }
+    void OnStrip() { MoveTo(F.get(), 100, 110); }
+};
+
+TEST_F(HintTest, ShownAfter500msAndHiddenAfter2500ms) {
+    OnArea0();
+    Advance(499);
+    EXPECT_EQ(Hint(), 0u);
+    Advance(1);
+    ASSERT_NE(Hint(), 0u);
+    // At the pointer's x, below the pointer's image; the text in the status font, one line.
+    const TPoint P = H->Pointer();
+    const int Cw = H->CharWidth({"MS Sans Serif", -11}), Lh = H->LineHeight({"MS Sans Serif", -11});
+    EXPECT_EQ(HintBounds(), Bounds(P.X, P.Y + 20, 32 * Cw + 6, Lh + 4));
+    EXPECT_EQ(H->Pixel(Hint(), 1, 1), 0xFFFFE1u);   // tooltip background
+    EXPECT_EQ(H->Pixel(Hint(), 0, 0), Highlight);   // raised edge
+    EXPECT_EQ(H->Pixel(Hint(), 3, 3), 0x000000u);   // tooltip text
+    Advance(2499);
+    EXPECT_NE(Hint(), 0u);
+    Advance(1);
+    EXPECT_EQ(Hint(), 0u);
+}
+
+TEST_F(HintTest, NotShownAgainOverTheSameAreaUntilThePointerLeftIt) {
+    OnArea0();
+    Advance(500);
+    Advance(2500);
+    ASSERT_EQ(Hint(), 0u);
+    MoveTo(F.get(), 120, 90); // still on the area
+    Advance(3000);
+    EXPECT_EQ(Hint(), 0u);
+    OnStrip();
+    OnArea0();
+    Advance(499);
+    EXPECT_EQ(Hint(), 0u);
+    Advance(1);
+    EXPECT_NE(Hint(), 0u);
+}
+
+// Straight from one area onto another after the first hint was shown: the second shows at once, whether the
+// first is still showing or has hidden by time. A place without a hint in between restores the pause.
+TEST_F(HintTest, StraightAcrossShowsAtOnce) {
+    const int Cw = H->CharWidth({"MS Sans Serif", -11});
+    OnArea0();
+    Advance(500);
+    ASSERT_NE(Hint(), 0u);
+    OnArea1();
+    ASSERT_NE(Hint(), 0u);
+    EXPECT_EQ(HintBounds().Width(), 35 * Cw + 6); // the second area's text
+    Advance(2500);
+    ASSERT_EQ(Hint(), 0u);
+    OnArea0(); // after hiding by time
+    EXPECT_NE(Hint(), 0u);
+    OnStrip();
+    EXPECT_EQ(Hint(), 0u);
+    OnArea1();
+    EXPECT_EQ(Hint(), 0u);
+    Advance(500);
+    EXPECT_NE(Hint(), 0u);
+}
+
+TEST_F(HintTest, MovingOnBeforeTheHintShowedWaitsTheFullPause) {
+    OnArea0();
+    Advance(400);
+    OnArea1();
+    Advance(400);
+    EXPECT_EQ(Hint(), 0u);
+    Advance(100);
+    EXPECT_NE(Hint(), 0u);
+}
+
+TEST_F(HintTest, CancelledByKeyButtonAndLeavingTheWindows) {
+    OnArea0();
+    Advance(500);
+    ASSERT_NE(Hint(), 0u);
+    H->PressKey(65);
+    Application->Settle();
+    EXPECT_EQ(Hint(), 0u);
+
+    MoveTo(F.get(), 110, 80);
+    Advance(500);
+    ASSERT_NE(Hint(), 0u);
+    Press(3);
+    EXPECT_EQ(Hint(), 0u);
+    Release(3);
+
+    MoveTo(F.get(), 120, 80);
+    Advance(500);
+    ASSERT_NE(Hint(), 0u);
+    H->MovePointer(5, 5); // off the program's windows
+    Application->Settle();
+    EXPECT_EQ(Hint(), 0u);
+}
+
+TEST_F(HintTest, NoHintOverThePictureOrWhileAnotherProgramIsActive) {
+    MoveTo(F.get(), 10, 10);
+    Advance(1000);
+    EXPECT_EQ(Hint(), 0u);
+    H->ActivateForeign();
+    OnArea0();
+    Advance(1000);
+    EXPECT_EQ(Hint(), 0u);
+}
+
+TEST_F(HintTest, MovedLeftAndUpToStayOnTheScreen) {
+    F.reset();
+    H->SetScreenSize(420, 235);
+    F = std::make_unique<THoverForm>(nullptr);
+    F->Show();
+    MoveTo(F.get(), 376, 184); // the bottom-right pixel of the quit area
+    Advance(500);
+    ASSERT_NE(Hint(), 0u);
+    const TRect R = HintBounds();
+    EXPECT_EQ(R.Right, 420);
+    EXPECT_EQ(R.Bottom, 235);
+}
+} // namespace
