@@ -130,9 +130,11 @@ TNativeWindow THeadlessBackend::WindowUnderPointer() {
     return W && !W->Foreign ? W->Id : 0;
 }
 
-// A program that would wait with nothing to wait for is a test that forgot a step; it must not hang.
+// A program that would wait with nothing to wait for is a test that forgot a step; it must not hang. A hook
+// may also end the wait without input (it closed a form, say); the wait then returns as if woken for nothing.
 bool THeadlessBackend::WaitEvent(TBackendEvent& Event, std::int64_t Deadline) {
-    if (FQueue.empty() && OnWait) {
+    const bool Hooked = FQueue.empty() && OnWait;
+    if (Hooked) {
         auto Hook = OnWait; // the hook may replace itself
         Hook();
     }
@@ -142,11 +144,11 @@ bool THeadlessBackend::WaitEvent(TBackendEvent& Event, std::int64_t Deadline) {
         FQueue.pop_front();
         return true;
     }
-    if (Deadline >= 0 && ++FIdleWaits < 100000) {
+    if (++FIdleWaits > 10000 || (Deadline < 0 && !Hooked))
+        throw TStalled{};
+    if (Deadline >= 0)
         FNow = std::max(FNow, Deadline);
-        return false;
-    }
-    throw TStalled{};
+    return false;
 }
 
 // Text: each byte a box of half the font's height wide, the line the height plus two.

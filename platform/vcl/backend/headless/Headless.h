@@ -40,7 +40,8 @@ public:
     };
 
     // Raised when the program would wait for input that can never come: nothing queued, no deadline and no
-    // OnWait hook that queues anything. Not an std::exception, so no error display catches it.
+    // OnWait hook, or ten thousand waits in a row that brought no input. Not an std::exception, so no error
+    // display catches it.
     struct TStalled {};
 
     // Set-up.
