@@ -9,5 +9,6 @@ if(TARGET vcl AND TARGET vcl_headless AND TARGET launcher)
     target_link_libraries(vcl_core_test PRIVATE launcher vcl vcl_headless)
     setup_embed_resources(vcl_core_test
         HoverForm coredata/HoverForm.layout
+        BarForm coredata/BarForm.layout
         background.jpg ${PROJECT_SOURCE_DIR}/assets/background.jpg)
 endif()
