@@ -1,0 +1,11 @@
+// The demo's setup program on the sample medium. The launcher stages it and starts it; it tells the user that
+// the demo is installed, which is all a sample medium needs of it.
+
+#include "vcl/Forms.h"
+
+int main() {
+    return RunProgram([] {
+        Application->Initialize();
+        Application->MessageBox("Demoverze programu Kovirex byla \xFAsp\x9A\xECn\xEC nainstalov\xE1na.", "Kovirex");
+    });
+}
