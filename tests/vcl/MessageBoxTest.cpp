@@ -1,0 +1,82 @@
+#include "CoreFixture.h"
+
+#include "vcl/Dialogs.h"
+
+namespace {
+// The toolkit's own message box, for window systems without a native one.
+class MessageBoxTest : public CoreTest {
+protected:
+    std::unique_ptr<THoverForm> F;
+    void SetUp() override {
+        CoreTest::SetUp();
+        H->NativeMessageBoxes = false;
+        F = std::make_unique<THoverForm>(nullptr);
+        F->Show();
+        Application->Settle();
+    }
+    void TearDown() override {
+        F.reset();
+        CoreTest::TearDown();
+    }
+};
+
+TEST_F(MessageBoxTest, ModalCentredWithCaptionIconAndOkOnEnter) {
+    TNativeWindow Box = 0;
+    THeadlessBackend::TWindow W;
+    bool LauncherDisabled = false;
+    std::uint32_t IconCentre = 0;
+    AnsiString Text;
+    H->OnWait = [&] {
+        Box = H->TopWindow(TWindowKind::Dialog);
+        ASSERT_NE(Box, 0u);
+        W = *H->Window(Box);
+        LauncherDisabled = !H->Window(F->Handle())->Enabled;
+        IconCentre = H->Pixel(Box, 12 + 4, 12 + 16);
+        Text = TMessageForm::Showing()->Text();
+        H->PressKey(13);
+    };
+    EXPECT_EQ(Application->MessageBox("Cannot open file x.", "Setup", MB_OK | MB_ICONSTOP), IDOK);
+    ASSERT_NE(Box, 0u);
+    EXPECT_EQ(W.Caption, "Setup");
+    EXPECT_EQ(W.Kind, TWindowKind::Dialog);
+    EXPECT_TRUE(W.Visible);
+    EXPECT_EQ(W.Bounds.Left, (1024 - W.Bounds.Width()) / 2);
+    EXPECT_EQ(W.Bounds.Top, (768 - W.Bounds.Height()) / 2);
+    EXPECT_EQ(H->Window(Box), nullptr); // gone with the box
+    EXPECT_TRUE(LauncherDisabled);
+    EXPECT_EQ(IconCentre, 0xFF0000u);
+    EXPECT_EQ(Text, "Cannot open file x.");
+    EXPECT_TRUE(H->Window(F->Handle())->Enabled); // enabled again
+    EXPECT_EQ(H->ActiveWindow(), F->Handle());   // and active again
+    EXPECT_EQ(TMessageForm::Showing(), nullptr);
+}
+
+TEST_F(MessageBoxTest, EscapeAndTheOkButtonCloseItToo) {
+    H->OnWait = [&] { H->PressKey(27); };
+    EXPECT_EQ(Application->MessageBox("a", "b"), IDOK);
+    int Step = 0;
+    H->OnWait = [&] {
+        TMessageForm* M = TMessageForm::Showing();
+        ASSERT_NE(M, nullptr);
+        const TRect B = M->OkButton()->BoundsRect();
+        if (Step++ == 0) {
+            H->MovePointer(M->Left() + B.Left + 5, M->Top() + B.Top + 5);
+            H->PressButton();
+            H->ReleaseButton();
+        }
+    };
+    EXPECT_EQ(Application->MessageBox("a", "b"), IDOK);
+    EXPECT_EQ(TMessageForm::Showing(), nullptr);
+}
+
+TEST_F(MessageBoxTest, PlainMessageHasNoIcon) {
+    std::uint32_t Corner = 0;
+    H->OnWait = [&] {
+        Corner = H->Pixel(H->TopWindow(TWindowKind::Dialog), 12 + 4, 12 + 16);
+        EXPECT_FALSE(TMessageForm::Showing()->StopIcon());
+        H->PressKey(13);
+    };
+    ShowPlainMessage("ErrorCode: #0");
+    EXPECT_NE(Corner, 0xFF0000u);
+}
+} // namespace
