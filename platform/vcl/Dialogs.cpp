@@ -78,24 +78,14 @@ int TApplication::MessageBox(const AnsiString& Text, const AnsiString& Caption, 
     CancelCapture();
     CancelHint();
     const TNativeWindow Active = Backend().ActiveWindow();
-    std::vector<TNativeWindow> Disabled;
-    for (int I = 0; I < Screen->FormCount(); ++I) {
-        TForm* F = Screen->Forms(I);
-        if (F->Visible() && F->HandleAllocated()) {
-            Backend().EnableWindow(F->Handle(), false);
-            Disabled.push_back(F->Handle());
-        }
-    }
-    struct TRestore {
-        std::vector<TNativeWindow>& Windows;
+    struct TReactivate {
         TNativeWindow Active;
-        ~TRestore() {
-            for (TNativeWindow W : Windows)
-                Backend().EnableWindow(W, true);
+        ~TReactivate() {
             if (Active)
                 Backend().ActivateWindow(Active);
         }
-    } Restore{Disabled, Active};
+    } Reactivate{Active}; // after the windows are enabled again
+    TDisabledWindows Disabled(nullptr);
     const unsigned Icon = Flags & 0xF0;
     if (Backend().NativeMessageBox(Text, Caption, Icon, Active))
         return IDOK;

@@ -66,6 +66,12 @@ void TForm::SetVisibleFlag(bool Value) {
     }
 }
 
+void TForm::SetInputEnabled(bool Value) {
+    FInputEnabled = Value;
+    if (FHandle)
+        Backend().EnableWindow(FHandle, Value);
+}
+
 void TForm::Show() {
     SetVisible(true);
     Backend().ActivateWindow(FHandle);

@@ -77,6 +77,9 @@ public:
     // The native window; created when the form is first shown, 0 before.
     TNativeWindow Handle() const { return FHandle; }
     bool HandleAllocated() const { return FHandle != 0; }
+    // While another window runs modally this one takes no input, and the idle step passes it by.
+    bool InputEnabled() const { return FInputEnabled; }
+    void SetInputEnabled(bool Value);
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
     // Toolkit internals, used by controls, the application and the modal run.
@@ -117,7 +120,7 @@ private:
     int FPixelsPerInch = 96, FTextHeight = 13;
     bool FDoubleBuffered = false;
     TModalResult FModalResult = mrNone;
-    bool FModal = false;
+    bool FModal = false, FInputEnabled = true;
     TNativeWindow FHandle = 0;
     TPixelBuffer FBuffer;
     TRect FInvalid;
@@ -220,11 +223,24 @@ public:
     int FormCount() const { return static_cast<int>(FForms.size()); }
     TForm* Forms(int Index) const { return FForms[Index]; }
     TForm* FindForm(TNativeWindow W) const;
+    int IndexOf(const TForm* F) const;
     void AddForm(TForm* F) { FForms.push_back(F); }
     void RemoveForm(TForm* F);
 
 private:
     TCursor FCursor = crDefault;
+    std::vector<TForm*> FForms;
+};
+
+// While a modal window runs, the program's other windows take no input (the modal run and message boxes).
+class TDisabledWindows {
+public:
+    explicit TDisabledWindows(TForm* Except);
+    ~TDisabledWindows();
+    TDisabledWindows(const TDisabledWindows&) = delete;
+    TDisabledWindows& operator=(const TDisabledWindows&) = delete;
+
+private:
     std::vector<TForm*> FForms;
 };
 

@@ -77,6 +77,9 @@ void TApplication::Idle() {
     TControl* C = nullptr;
     const TNativeWindow W = Backend().WindowUnderPointer();
     TForm* F = W ? Screen->FindForm(W) : nullptr;
+    // Under a modal window the others are asleep, as under a native message box, which runs no idle step.
+    if (F && !F->InputEnabled())
+        return;
     if (F && F->Visible()) {
         const TPoint S = Backend().PointerPos();
         C = F->ControlAtPos({S.X - F->Left(), S.Y - F->Top()}, true);
@@ -96,28 +99,23 @@ void TApplication::Idle() {
         C->Perform(CM_MOUSEENTER);
 }
 
-namespace {
-// While a modal window runs, the program's other windows take no input.
-class TDisabledWindows {
-public:
-    explicit TDisabledWindows(TForm* Except) {
-        for (int I = 0; I < Screen->FormCount(); ++I) {
-            TForm* F = Screen->Forms(I);
-            if (F != Except && F->Visible() && F->HandleAllocated()) {
-                Backend().EnableWindow(F->Handle(), false);
-                FForms.push_back(F->Handle());
-            }
+TDisabledWindows::TDisabledWindows(TForm* Except) {
+    for (int I = 0; I < Screen->FormCount(); ++I) {
+        TForm* F = Screen->Forms(I);
+        if (F != Except && F->Visible() && F->HandleAllocated() && F->InputEnabled()) {
+            F->SetInputEnabled(false);
+            FForms.push_back(F);
         }
     }
-    ~TDisabledWindows() {
-        for (TNativeWindow W : FForms)
-            Backend().EnableWindow(W, true);
-    }
+}
 
-private:
-    std::vector<TNativeWindow> FForms;
-};
+TDisabledWindows::~TDisabledWindows() {
+    for (TForm* F : FForms)
+        if (Screen->IndexOf(F) >= 0) // a handler may have freed it meanwhile
+            F->SetInputEnabled(true);
+}
 
+namespace {
 class TCursorRestore {
 public:
     TCursorRestore() : FSaved(Screen->Cursor()) { Screen->SetCursor(crDefault); }

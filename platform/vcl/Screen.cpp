@@ -25,3 +25,10 @@ TForm* TScreen::FindForm(TNativeWindow W) const {
 }
 
 void TScreen::RemoveForm(TForm* F) { std::erase(FForms, F); }
+
+int TScreen::IndexOf(const TForm* F) const {
+    for (size_t I = 0; I < FForms.size(); ++I)
+        if (FForms[I] == F)
+            return static_cast<int>(I);
+    return -1;
+}

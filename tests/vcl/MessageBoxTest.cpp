@@ -69,6 +69,30 @@ TEST_F(MessageBoxTest, EscapeAndTheOkButtonCloseItToo) {
     EXPECT_EQ(TMessageForm::Showing(), nullptr);
 }
 
+// Under a modal box the other windows sleep: no hover looks, no clicks.
+TEST_F(MessageBoxTest, WindowsUnderTheBoxTakeNoInput) {
+    int Step = 0;
+    H->OnWait = [&] {
+        switch (Step++) {
+        case 0:
+            H->MovePointer(F->Left() + 300, F->Top() + 175); // the quit area, beside the box
+            H->PressButton();
+            break;
+        case 1:
+            H->PressKey(13);
+            break;
+        default:
+            break;
+        }
+    };
+    ShowPlainMessage("x");
+    EXPECT_EQ(Look(F->HoverBevel5), AtRest);
+    EXPECT_TRUE(F->Clicks.empty());
+    H->OnWait = nullptr;
+    Application->Settle(); // awake again
+    EXPECT_EQ(Look(F->HoverBevel5), Hover);
+}
+
 TEST_F(MessageBoxTest, PlainMessageHasNoIcon) {
     std::uint32_t Corner = 0;
     H->OnWait = [&] {
