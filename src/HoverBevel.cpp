@@ -24,8 +24,7 @@ void THoverBevel::WndProc(TMessage& Message) {
     case WM_LBUTTONDOWN:
         SetShape(bsFrame);
         SetStyle(bsLowered);
-        if (OnClick)
-            OnClick(this);
+        if (OnClick) OnClick(this);
         break;
     case WM_LBUTTONUP:
         SetShape(bsBox);

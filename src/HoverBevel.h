@@ -5,7 +5,7 @@
 #include "vcl/ExtCtrls.h"
 
 class THoverBevel : public TBevel {
-public:
+  public:
     explicit THoverBevel(TComponent* AOwner);
     TNotifyEvent OnClick;
     void WndProc(TMessage& Message) override;

@@ -23,8 +23,7 @@ void TApplication::Initialize() {
 }
 
 void TApplication::SetShowHint(bool Value) {
-    if (!Value)
-        CancelHint();
+    if (!Value) CancelHint();
     FShowHint = Value;
 }
 
@@ -39,21 +38,15 @@ void TApplication::SetCaptureControl(TControl* C) {
 
 // Opening a modal window ends any capture: the window holding it passes the cancel on to the control.
 void TApplication::CancelCapture() {
-    if (!FCaptureControl)
-        return;
-    if (TForm* F = FCaptureControl->ParentForm())
-        F->Perform(WM_CANCELMODE);
-    if (FCaptureControl)
-        SetCaptureControl(nullptr);
+    if (!FCaptureControl) return;
+    if (TForm* F = FCaptureControl->ParentForm()) F->Perform(WM_CANCELMODE);
+    if (FCaptureControl) SetCaptureControl(nullptr);
 }
 
 void TApplication::ControlDestroying(TControl* C) {
-    if (FCaptureControl == C)
-        SetCaptureControl(nullptr);
-    if (FMouseControl == C)
-        FMouseControl = nullptr;
-    if (FHintControl == C)
-        CancelHint();
+    if (FCaptureControl == C) SetCaptureControl(nullptr);
+    if (FMouseControl == C) FMouseControl = nullptr;
+    if (FHintControl == C) CancelHint();
 }
 
 TApplication::TTimerId TApplication::SetTimer(int Milliseconds, std::function<void()> Fired) {
@@ -70,16 +63,14 @@ void TApplication::KillTimer(TTimerId& Id) {
 std::int64_t TApplication::NextDeadline() const {
     std::int64_t Due = -1;
     for (const TTimer& T : FTimers)
-        if (Due < 0 || T.Due < Due)
-            Due = T.Due;
+        if (Due < 0 || T.Due < Due) Due = T.Due;
     return Due;
 }
 
 // Fires the earliest timer that is due; true when one was.
 bool TApplication::FireTimer() {
     const std::int64_t Due = NextDeadline();
-    if (Due < 0 || Due > Backend().Now())
-        return false;
+    if (Due < 0 || Due > Backend().Now()) return false;
     auto It = std::find_if(FTimers.begin(), FTimers.end(), [Due](const TTimer& T) { return T.Due == Due; });
     auto Fired = std::move(It->Fired);
     FTimers.erase(It);
@@ -89,8 +80,7 @@ bool TApplication::FireTimer() {
 
 bool TApplication::PaintPending() const {
     for (int I = 0; I < Screen->FormCount(); ++I)
-        if (Screen->Forms(I)->PaintPending())
-            return true;
+        if (Screen->Forms(I)->PaintPending()) return true;
     return false;
 }
 

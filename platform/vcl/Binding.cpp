@@ -40,38 +40,32 @@ static std::string Shown(const TLayoutValue& V) {
 }
 
 long long LayoutInteger(const TLayoutValue& V) {
-    if (V.Kind != TLayoutValue::Integer)
-        throw Exception("a number was expected, not " + Shown(V));
+    if (V.Kind != TLayoutValue::Integer) throw Exception("a number was expected, not " + Shown(V));
     return V.Int;
 }
 
 bool LayoutBoolean(const TLayoutValue& V) {
     if (V.Kind == TLayoutValue::Identifier) {
-        if (V.Text == "True")
-            return true;
-        if (V.Text == "False")
-            return false;
+        if (V.Text == "True") return true;
+        if (V.Text == "False") return false;
     }
     throw Exception("True or False was expected, not " + Shown(V));
 }
 
 AnsiString LayoutString(const TLayoutValue& V) {
-    if (V.Kind != TLayoutValue::String)
-        throw Exception("a quoted text was expected, not " + Shown(V));
+    if (V.Kind != TLayoutValue::String) throw Exception("a quoted text was expected, not " + Shown(V));
     return V.Text;
 }
 
 int LayoutIdent(const TLayoutValue& V, std::initializer_list<std::pair<const char*, int>> Names) {
     if (V.Kind == TLayoutValue::Identifier)
         for (const auto& [Name, Value] : Names)
-            if (V.Text == Name)
-                return Value;
+            if (V.Text == Name) return Value;
     throw Exception("unknown value " + Shown(V));
 }
 
 std::int32_t LayoutColor(const TLayoutValue& V) {
-    if (V.Kind == TLayoutValue::Integer)
-        return static_cast<std::int32_t>(V.Int);
+    if (V.Kind == TLayoutValue::Integer) return static_cast<std::int32_t>(V.Int);
     return LayoutIdent(V, {{"clBtnFace", clBtnFace},
                            {"clBtnShadow", clBtnShadow},
                            {"clBtnHighlight", clBtnHighlight},
@@ -86,8 +80,9 @@ std::int32_t LayoutColor(const TLayoutValue& V) {
 }
 
 std::int16_t LayoutCursor(const TLayoutValue& V) {
-    if (V.Kind == TLayoutValue::Integer)
-        return static_cast<std::int16_t>(V.Int);
-    return static_cast<std::int16_t>(LayoutIdent(
-        V, {{"crDefault", crDefault}, {"crArrow", crArrow}, {"crHourGlass", crHourGlass}, {"crHandPoint", crHandPoint}}));
+    if (V.Kind == TLayoutValue::Integer) return static_cast<std::int16_t>(V.Int);
+    return static_cast<std::int16_t>(LayoutIdent(V, {{"crDefault", crDefault},
+                                                     {"crArrow", crArrow},
+                                                     {"crHourGlass", crHourGlass},
+                                                     {"crHandPoint", crHandPoint}}));
 }

@@ -14,7 +14,7 @@
 
 // What a property writer may ask of the reader: the form's published handler of that name.
 class TLayoutContext {
-public:
+  public:
     virtual ~TLayoutContext() = default;
     virtual TNotifyEvent FindMethod(const std::string& Name) = 0;
 };
@@ -36,18 +36,19 @@ void RegisterLayoutClass(TLayoutClass Class);
 const TLayoutClass* FindLayoutClass(std::string_view Name); // also finds the toolkit's own classes
 
 template <class T> void RegisterClass(const char* Name, TPropertyTable Properties) {
-    RegisterLayoutClass({Name, [](TComponent* Owner) -> TComponent* { return new T(Owner); }, std::move(Properties)});
+    RegisterLayoutClass(
+        {Name, [](TComponent* Owner) -> TComponent* { return new T(Owner); }, std::move(Properties)});
 }
 
 // A writer for a property of class T: `Prop<TBevel>("Shape", [](TBevel& B, const TLayoutValue& V) {...})`.
 template <class T> TPropertyDef Prop(const char* Name, std::function<void(T&, const TLayoutValue&)> Set) {
-    return {Name, [Set](TComponent& C, const TLayoutValue& V, TLayoutContext&) { Set(static_cast<T&>(C), V); }};
+    return {Name,
+            [Set](TComponent& C, const TLayoutValue& V, TLayoutContext&) { Set(static_cast<T&>(C), V); }};
 }
 // An event property bound to one of the form's published handlers by name.
 template <class T> TPropertyDef EventProp(const char* Name, TNotifyEvent T::*Slot) {
     return {Name, [Slot](TComponent& C, const TLayoutValue& V, TLayoutContext& Ctx) {
-                if (V.Kind != TLayoutValue::Identifier)
-                    throw Exception("a handler name was expected");
+                if (V.Kind != TLayoutValue::Identifier) throw Exception("a handler name was expected");
                 static_cast<T&>(C).*Slot = Ctx.FindMethod(V.Text);
             }};
 }
@@ -57,8 +58,8 @@ long long LayoutInteger(const TLayoutValue& V);
 bool LayoutBoolean(const TLayoutValue& V);
 AnsiString LayoutString(const TLayoutValue& V);
 int LayoutIdent(const TLayoutValue& V, std::initializer_list<std::pair<const char*, int>> Names);
-std::int32_t LayoutColor(const TLayoutValue& V);   // clBtnFace, ... or a number
-std::int16_t LayoutCursor(const TLayoutValue& V);  // crHandPoint, ... or a number
+std::int32_t LayoutColor(const TLayoutValue& V);  // clBtnFace, ... or a number
+std::int16_t LayoutCursor(const TLayoutValue& V); // crHandPoint, ... or a number
 
 // A published field or handler of a form, found by the name the layout uses.
 struct TPublished {

@@ -3,11 +3,12 @@
 #include "vcl/Forms.h"
 #include "vcl/Painter.h"
 
-TButton::TButton(TComponent* AOwner) : TGraphicControl(AOwner) { SetBounds(0, 0, 75, 23); }
+TButton::TButton(TComponent* AOwner) : TGraphicControl(AOwner) {
+    SetBounds(0, 0, 75, 23);
+}
 
 void TButton::SetCaption(const AnsiString& Value) {
-    if (Value == FCaption)
-        return;
+    if (Value == FCaption) return;
     FCaption = Value;
     Invalidate();
 }
@@ -25,7 +26,9 @@ void TButton::WndProc(TMessage& Message) {
     }
 }
 
-void TButton::Click() { OnClick(this); }
+void TButton::Click() {
+    OnClick(this);
+}
 
 void TButton::Paint(TCanvas& Canvas) {
     TRect R = ClientRect();
@@ -41,8 +44,7 @@ void TButton::Paint(TCanvas& Canvas) {
         Frame3D(Canvas, R, clBtnHighlight, clBlack);
         Frame3D(Canvas, {R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1}, clBtnFace, clBtnShadow);
     }
-    if (TForm* F = ParentForm())
-        Canvas.Font = F->Font();
+    if (TForm* F = ParentForm()) Canvas.Font = F->Font();
     const TSize S = Canvas.TextExtent(FCaption);
     const int Shift = FDown ? 1 : 0;
     Canvas.TextOut((Width() - S.cx) / 2 + Shift, (Height() - S.cy) / 2 + Shift, FCaption);

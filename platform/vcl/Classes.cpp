@@ -3,14 +3,12 @@
 #include <algorithm>
 
 TComponent::TComponent(TComponent* AOwner) {
-    if (AOwner)
-        AOwner->InsertComponent(this);
+    if (AOwner) AOwner->InsertComponent(this);
 }
 
 TComponent::~TComponent() {
     DestroyComponents();
-    if (FOwner)
-        FOwner->RemoveComponent(this);
+    if (FOwner) FOwner->RemoveComponent(this);
 }
 
 // The last one first, so a later component never outlives one it may refer to.
@@ -24,14 +22,12 @@ void TComponent::DestroyComponents() {
 
 TComponent* TComponent::FindComponent(const AnsiString& AName) const {
     for (TComponent* C : FComponents)
-        if (!AName.empty() && C->Name() == AName)
-            return C;
+        if (!AName.empty() && C->Name() == AName) return C;
     return nullptr;
 }
 
 void TComponent::InsertComponent(TComponent* C) {
-    if (C->FOwner)
-        C->FOwner->RemoveComponent(C);
+    if (C->FOwner) C->FOwner->RemoveComponent(C);
     FComponents.push_back(C);
     C->FOwner = this;
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 class TObject {
-public:
+  public:
     virtual ~TObject() = default;
 };
 
@@ -17,7 +17,7 @@ class TPersistent : public TObject {};
 
 // A component frees the components it owns, the last one first, when it is freed itself.
 class TComponent : public TPersistent {
-public:
+  public:
     explicit TComponent(TComponent* AOwner);
     ~TComponent() override;
     TComponent(const TComponent&) = delete;
@@ -38,7 +38,7 @@ public:
     void DestroyComponents();
     void RemoveComponent(TComponent* C);
 
-private:
+  private:
     TComponent* FOwner = nullptr;
     AnsiString FName;
     std::int32_t FTag = 0;
@@ -48,7 +48,7 @@ private:
 // An event with the object that handles it: `OnClick = TNotifyEvent::Bind(this, &TForm1::Button1Click)`.
 // An empty event is not assigned and calling it does nothing.
 class TNotifyEvent {
-public:
+  public:
     TNotifyEvent() = default;
     template <class T> static TNotifyEvent Bind(T* Object, void (T::*Method)(TObject*)) {
         TNotifyEvent E;
@@ -58,12 +58,11 @@ public:
     }
     explicit operator bool() const { return static_cast<bool>(FCall); }
     void operator()(TObject* Sender) const {
-        if (FCall)
-            FCall(Sender);
+        if (FCall) FCall(Sender);
     }
     const void* Object() const { return FObject; }
 
-private:
+  private:
     const void* FObject = nullptr;
     std::function<void(TObject*)> FCall;
 };
@@ -121,5 +120,9 @@ constexpr std::intptr_t MakeMouseLParam(int X, int Y) {
     return static_cast<std::intptr_t>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(Y)) << 16) |
                                       static_cast<std::uint16_t>(X));
 }
-constexpr int MouseX(std::intptr_t LParam) { return static_cast<std::int16_t>(LParam & 0xFFFF); }
-constexpr int MouseY(std::intptr_t LParam) { return static_cast<std::int16_t>((LParam >> 16) & 0xFFFF); }
+constexpr int MouseX(std::intptr_t LParam) {
+    return static_cast<std::int16_t>(LParam & 0xFFFF);
+}
+constexpr int MouseY(std::intptr_t LParam) {
+    return static_cast<std::int16_t>((LParam >> 16) & 0xFFFF);
+}

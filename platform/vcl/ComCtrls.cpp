@@ -8,15 +8,15 @@
 namespace {
 // The colour of the filled part: the classic scheme's selection blue.
 constexpr TColor BarColor = 0x800000;
+} // namespace
+
+TProgressBar::TProgressBar(TComponent* AOwner) : TGraphicControl(AOwner) {
+    SetBounds(0, 0, 150, 16);
 }
 
-TProgressBar::TProgressBar(TComponent* AOwner) : TGraphicControl(AOwner) { SetBounds(0, 0, 150, 16); }
-
 void TProgressBar::SetParams(std::int32_t AMin, std::int32_t AMax) {
-    if (AMax < AMin)
-        throw EInvalidOperation(Format("%s property out of range", {"TProgressBar"}));
-    if (AMin == FMin && AMax == FMax)
-        return;
+    if (AMax < AMin) throw EInvalidOperation(Format("%s property out of range", {"TProgressBar"}));
+    if (AMin == FMin && AMax == FMax) return;
     const int Old = FilledWidth();
     FMin = AMin;
     FMax = AMax;
@@ -26,8 +26,7 @@ void TProgressBar::SetParams(std::int32_t AMin, std::int32_t AMax) {
 
 void TProgressBar::SetPosition(std::int32_t Value) {
     Value = std::clamp(Value, FMin, FMax);
-    if (Value == FPosition)
-        return;
+    if (Value == FPosition) return;
     const int Old = FilledWidth();
     FPosition = Value;
     Changed(Old);
@@ -37,18 +36,15 @@ void TProgressBar::SetPosition(std::int32_t Value) {
 int TProgressBar::FilledWidth() const {
     const std::int64_t Inner = std::max(Width() - 2, 0);
     const std::int64_t Range = static_cast<std::int64_t>(FMax) - FMin;
-    if (Range <= 0)
-        return 0;
+    if (Range <= 0) return 0;
     return static_cast<int>((static_cast<std::int64_t>(FPosition) - FMin) * Inner / Range);
 }
 
 void TProgressBar::Changed(int OldFilled) {
-    if (FilledWidth() == OldFilled)
-        return;
+    if (FilledWidth() == OldFilled) return;
     Invalidate();
     TForm* F = ParentForm();
-    if (F && F->Visible())
-        F->Update();
+    if (F && F->Visible()) F->Update();
 }
 
 void TProgressBar::Paint(TCanvas& Canvas) {

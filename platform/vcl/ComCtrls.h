@@ -9,7 +9,7 @@
 // of position that changes the drawn bar is painted and presented at once, since a copy loop turns no
 // message loop; one that leaves the drawn bar as it is draws nothing.
 class TProgressBar : public TGraphicControl {
-public:
+  public:
     explicit TProgressBar(TComponent* AOwner);
     std::int32_t Min() const { return FMin; }
     std::int32_t Max() const { return FMax; }
@@ -23,10 +23,10 @@ public:
     int FilledWidth() const;
     bool Opaque() const override { return true; }
 
-protected:
+  protected:
     void Paint(TCanvas& Canvas) override;
 
-private:
+  private:
     void Changed(int OldFilled);
     std::int32_t FMin = 0, FMax = 100, FPosition = 0;
 };

@@ -6,13 +6,11 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
 
 TControl::~TControl() {
     Application->ControlDestroying(this);
-    if (FParent)
-        FParent->RemoveControl(this);
+    if (FParent) FParent->RemoveControl(this);
 }
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-    if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight)
-        return;
+    if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
     Invalidate();
     FLeft = ALeft;
     FTop = ATop;
@@ -22,12 +20,9 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 }
 
 void TControl::SetParent(TWinControl* AParent) {
-    if (AParent == FParent)
-        return;
-    if (FParent)
-        FParent->RemoveControl(this);
-    if (AParent)
-        AParent->InsertControl(this);
+    if (AParent == FParent) return;
+    if (FParent) FParent->RemoveControl(this);
+    if (AParent) AParent->InsertControl(this);
 }
 
 TForm* TControl::ParentForm() const {
@@ -47,30 +42,23 @@ TPoint TControl::FormOrigin() const {
 }
 
 void TControl::SetVisible(bool Value) {
-    if (Value == FVisible)
-        return;
-    if (!Value)
-        Invalidate();
+    if (Value == FVisible) return;
+    if (!Value) Invalidate();
     SetVisibleFlag(Value);
-    if (Value)
-        Invalidate();
-    if (FParent && FAlign != alNone)
-        FParent->Realign();
+    if (Value) Invalidate();
+    if (FParent && FAlign != alNone) FParent->Realign();
 }
 
 void TControl::SetEnabled(bool Value) {
-    if (Value == FEnabled)
-        return;
+    if (Value == FEnabled) return;
     FEnabled = Value;
     Invalidate();
 }
 
 void TControl::SetCursor(TCursor Value) {
-    if (Value == FCursor)
-        return;
+    if (Value == FCursor) return;
     FCursor = Value;
-    if (TForm* F = ParentForm())
-        F->UpdatePointerShape();
+    if (TForm* F = ParentForm()) F->UpdatePointerShape();
 }
 
 void TControl::SetShowHint(bool Value) {
@@ -81,24 +69,19 @@ void TControl::SetShowHint(bool Value) {
 // Following the parent means taking its setting now, as a freshly parented control does.
 void TControl::SetParentShowHint(bool Value) {
     FParentShowHint = Value;
-    if (Value && FParent)
-        FShowHint = FParent->ShowHint();
+    if (Value && FParent) FShowHint = FParent->ShowHint();
 }
 
 void TControl::SetAlign(TAlign Value) {
-    if (Value == FAlign)
-        return;
+    if (Value == FAlign) return;
     FAlign = Value;
-    if (FParent)
-        FParent->Realign();
+    if (FParent) FParent->Realign();
 }
 
 void TControl::Invalidate() {
-    if (!FVisible || !FParent)
-        return;
+    if (!FVisible || !FParent) return;
     TForm* F = ParentForm();
-    if (!F || !F->HandleAllocated())
-        return;
+    if (!F || !F->HandleAllocated()) return;
     TPoint O = FormOrigin();
     F->InvalidateRect(Bounds(O.X, O.Y, FWidth, FHeight));
 }
@@ -109,15 +92,18 @@ std::intptr_t TControl::Perform(unsigned Msg, std::intptr_t WParam, std::intptr_
     return M.Result;
 }
 
-bool TControl::MouseCapture() const { return Application->CaptureControl() == this; }
+bool TControl::MouseCapture() const {
+    return Application->CaptureControl() == this;
+}
 
 void TControl::SetMouseCapture(bool Value) {
-    if (Value == MouseCapture())
-        return;
+    if (Value == MouseCapture()) return;
     Application->SetCaptureControl(Value ? this : nullptr);
 }
 
-void TControl::Click() { FOnClick(this); }
+void TControl::Click() {
+    FOnClick(this);
+}
 
 void TControl::WndProc(TMessage& Message) {
     switch (Message.Msg) {
@@ -130,14 +116,12 @@ void TControl::WndProc(TMessage& Message) {
         // A capture cancelled with the button still down ends with a release outside the control.
         if (MouseCapture()) {
             SetMouseCapture(false);
-            if (FLButtonDown)
-                Perform(WM_LBUTTONUP, 0, MakeMouseLParam(-1, -1));
+            if (FLButtonDown) Perform(WM_LBUTTONUP, 0, MakeMouseLParam(-1, -1));
         }
         break;
     case CM_MOUSEENTER:
     case CM_MOUSELEAVE:
-        if (FParent)
-            FParent->Perform(Message.Msg, 0, reinterpret_cast<std::intptr_t>(this));
+        if (FParent) FParent->Perform(Message.Msg, 0, reinterpret_cast<std::intptr_t>(this));
         break;
     default:
         break;
@@ -151,8 +135,7 @@ void TControl::MouseButton(TMessage& Message) {
         SetMouseCapture(false);
         if (FClicked) {
             FClicked = false;
-            if (ClientRect().Contains({MouseX(Message.LParam), MouseY(Message.LParam)}))
-                Click();
+            if (ClientRect().Contains({MouseX(Message.LParam), MouseY(Message.LParam)})) Click();
         }
         return;
     }

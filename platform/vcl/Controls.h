@@ -17,7 +17,7 @@ class TForm;
 class TControl : public TComponent {
     friend class TWinControl;
 
-public:
+  public:
     explicit TControl(TComponent* AOwner);
     ~TControl() override;
 
@@ -76,7 +76,7 @@ public:
     // Called when the form's font has changed (after scaling, say).
     virtual void FontChanged() {}
 
-protected:
+  protected:
     virtual void Click();
     virtual void DblClick() {}
     // The base's own click event; THoverBevel keeps a separate one.
@@ -84,7 +84,7 @@ protected:
     // A form shows or hides its window here; other controls only store the flag.
     virtual void SetVisibleFlag(bool Value) { FVisible = Value; }
 
-private:
+  private:
     void MouseButton(TMessage& Message);
     int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
     TWinControl* FParent = nullptr;
@@ -99,17 +99,17 @@ private:
 
 // A control without a native window: its form paints it and routes pointer messages to it.
 class TGraphicControl : public TControl {
-public:
+  public:
     using TControl::TControl;
     void PaintControl(TCanvas& Canvas) override { Paint(Canvas); }
 
-protected:
+  protected:
     virtual void Paint(TCanvas&) {}
 };
 
 // A control that holds children, in creation order; the later child lies on top.
 class TWinControl : public TControl {
-public:
+  public:
     using TControl::TControl;
     ~TWinControl() override;
 
@@ -132,10 +132,10 @@ public:
     TColor Color() const { return FColor; }
     void SetColor(TColor Value);
 
-protected:
+  protected:
     virtual void Paint(TCanvas&) {}
     TColor FColor = clBtnFace;
 
-private:
+  private:
     std::vector<TControl*> FControls;
 };

@@ -15,11 +15,9 @@ std::vector<AnsiString> SplitLines(const AnsiString& Text) {
     for (;;) {
         const size_t J = Text.find('\n', I);
         AnsiString Line = Text.substr(I, J == AnsiString::npos ? AnsiString::npos : J - I);
-        if (!Line.empty() && Line.back() == '\r')
-            Line.pop_back();
+        if (!Line.empty() && Line.back() == '\r') Line.pop_back();
         Lines.push_back(Line);
-        if (J == AnsiString::npos)
-            return Lines;
+        if (J == AnsiString::npos) return Lines;
         I = J + 1;
     }
 }
@@ -50,14 +48,16 @@ TMessageForm::TMessageForm(const AnsiString& Text, const AnsiString& Caption, bo
     FButton->OnClick = TNotifyEvent::Bind(this, &TMessageForm::OkClick);
 }
 
-TMessageForm* TMessageForm::Showing() { return ShowingBox; }
+TMessageForm* TMessageForm::Showing() {
+    return ShowingBox;
+}
 
 void TMessageForm::Paint(TCanvas& Canvas) {
     TForm::Paint(Canvas);
-    if (FStopIcon)
-        PaintStopIcon(Canvas, Margin, Margin);
+    if (FStopIcon) PaintStopIcon(Canvas, Margin, Margin);
     Canvas.Font = Font();
-    const int ContentHeight = std::max(FLineHeight * static_cast<int>(FLines.size()), FStopIcon ? IconSize : 0);
+    const int ContentHeight =
+        std::max(FLineHeight * static_cast<int>(FLines.size()), FStopIcon ? IconSize : 0);
     int Y = Margin + (ContentHeight - FLineHeight * static_cast<int>(FLines.size())) / 2;
     for (const AnsiString& L : FLines) {
         Canvas.TextOut(FTextLeft, Y, L);
@@ -66,11 +66,12 @@ void TMessageForm::Paint(TCanvas& Canvas) {
 }
 
 void TMessageForm::DoKey(unsigned KeyCode) {
-    if (KeyCode == VK_RETURN || KeyCode == VK_ESCAPE)
-        SetModalResult(mrOk);
+    if (KeyCode == VK_RETURN || KeyCode == VK_ESCAPE) SetModalResult(mrOk);
 }
 
-void TMessageForm::OkClick(TObject*) { SetModalResult(mrOk); }
+void TMessageForm::OkClick(TObject*) {
+    SetModalResult(mrOk);
+}
 
 // Native where the window system has one; otherwise ours. Either way the other windows take no input while
 // it shows, and the window that was active before is active again afterwards.
@@ -81,14 +82,12 @@ int TApplication::MessageBox(const AnsiString& Text, const AnsiString& Caption, 
     struct TReactivate {
         TNativeWindow Active;
         ~TReactivate() {
-            if (Active)
-                Backend().ActivateWindow(Active);
+            if (Active) Backend().ActivateWindow(Active);
         }
     } Reactivate{Active}; // after the windows are enabled again
     TDisabledWindows Disabled(nullptr);
     const unsigned Icon = Flags & 0xF0;
-    if (Backend().NativeMessageBox(Text, Caption, Icon, Active))
-        return IDOK;
+    if (Backend().NativeMessageBox(Text, Caption, Icon, Active)) return IDOK;
     TMessageForm Box(Text, Caption, Icon == MB_ICONSTOP);
     TMessageForm* Outer = ShowingBox;
     ShowingBox = &Box;

@@ -7,7 +7,7 @@
 // A dialog with the text, an optional stop icon and one OK button that is both the default (Enter) and the
 // cancel (Esc) button.
 class TMessageForm : public TForm {
-public:
+  public:
     TMessageForm(const AnsiString& Text, const AnsiString& Caption, bool StopIcon);
     const AnsiString& Text() const { return FText; }
     bool StopIcon() const { return FStopIcon; }
@@ -15,12 +15,12 @@ public:
     // The message box that is showing, or nullptr.
     static TMessageForm* Showing();
 
-protected:
+  protected:
     TWindowKind WindowKind() const override { return TWindowKind::Dialog; }
     void Paint(TCanvas& Canvas) override;
     void DoKey(unsigned KeyCode) override;
 
-private:
+  private:
     void OkClick(TObject* Sender);
     AnsiString FText;
     std::vector<AnsiString> FLines;

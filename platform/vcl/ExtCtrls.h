@@ -4,42 +4,51 @@
 #include "vcl/Controls.h"
 #include "vcl/Graphics.h"
 
-enum TBevelShape : std::uint8_t { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };
+enum TBevelShape : std::uint8_t {
+    bsBox,
+    bsFrame,
+    bsTopLine,
+    bsBottomLine,
+    bsLeftLine,
+    bsRightLine,
+    bsSpacer
+};
 enum TBevelStyle : std::uint8_t { bsLowered, bsRaised };
 
 // A windowless bevel. Its writers store a changed value and invalidate; painting happens at the form's next
 // paint, through the painter (Painter.h).
 class TBevel : public TGraphicControl {
-public:
+  public:
     explicit TBevel(TComponent* AOwner);
     TBevelShape Shape() const { return FShape; }
     void SetShape(TBevelShape Value);
     TBevelStyle Style() const { return FStyle; }
     void SetStyle(TBevelStyle Value);
 
-protected:
+  protected:
     void Paint(TCanvas& Canvas) override;
 
-private:
+  private:
     TBevelShape FShape = bsBox;
     TBevelStyle FStyle = bsLowered;
 };
 
 // A windowless picture. The layout's Picture property names an embedded JPEG file.
 class TImage : public TGraphicControl {
-public:
+  public:
     explicit TImage(TComponent* AOwner);
     TPicture& Picture() { return FPicture; }
     bool Stretch() const { return FStretch; }
     void SetStretch(bool Value);
-    // Loads the embedded file of that name as a JPEG picture; raises an Exception naming it when it is missing.
+    // Loads the embedded file of that name as a JPEG picture; raises an Exception naming it when it is
+    // missing.
     void LoadPictureResource(const AnsiString& ResourceName);
     bool Opaque() const override;
 
-protected:
+  protected:
     void Paint(TCanvas& Canvas) override;
 
-private:
+  private:
     TPicture FPicture;
     bool FStretch = false;
 };
@@ -48,7 +57,7 @@ enum TPanelBevel : std::uint8_t { bvNone, bvLowered, bvRaised };
 
 // A container that paints its colour and a one-pixel raised bevel; it has no native window.
 class TPanel : public TWinControl {
-public:
+  public:
     explicit TPanel(TComponent* AOwner);
     const AnsiString& Caption() const { return FCaption; }
     void SetCaption(const AnsiString& Value);
@@ -56,10 +65,10 @@ public:
     void SetBevelOuter(TPanelBevel Value);
     bool Opaque() const override { return true; }
 
-protected:
+  protected:
     void Paint(TCanvas& Canvas) override;
 
-private:
+  private:
     AnsiString FCaption;
     TPanelBevel FBevelOuter = bvRaised;
 };

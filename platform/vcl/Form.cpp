@@ -14,8 +14,7 @@ TForm::~TForm() {
     DestroyControls();
     Screen->RemoveForm(this);
     Application->ControlDestroying(this);
-    if (FHandle)
-        Backend().DestroyWindow(FHandle);
+    if (FHandle) Backend().DestroyWindow(FHandle);
 }
 
 TWindowKind TForm::WindowKind() const {
@@ -25,8 +24,7 @@ TWindowKind TForm::WindowKind() const {
 void TForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     const bool Resized = AWidth != Width() || AHeight != Height();
     TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
-    if (!FHandle)
-        return;
+    if (!FHandle) return;
     Backend().MoveWindow(FHandle, BoundsRect());
     if (Resized) {
         FBuffer.Resize(Width(), Height());
@@ -42,10 +40,8 @@ void TForm::CenterOnScreen() {
 
 void TForm::CreateHandle() {
     TNativeWindow OwnerWindow = 0;
-    if (auto* OwnerForm = dynamic_cast<TForm*>(Owner()))
-        OwnerWindow = OwnerForm->FHandle;
-    if (WindowKind() == TWindowKind::Dialog)
-        OwnerWindow = Backend().ActiveWindow();
+    if (auto* OwnerForm = dynamic_cast<TForm*>(Owner())) OwnerWindow = OwnerForm->FHandle;
+    if (WindowKind() == TWindowKind::Dialog) OwnerWindow = Backend().ActiveWindow();
     FHandle = Backend().CreateWindow(WindowKind(), BoundsRect(), FCaption, OwnerWindow);
     FBuffer.Resize(Width(), Height());
     FShapeSet = false;
@@ -54,10 +50,8 @@ void TForm::CreateHandle() {
 void TForm::SetVisibleFlag(bool Value) {
     TControl::SetVisibleFlag(Value);
     if (Value) {
-        if (FPosition == poScreenCenter)
-            CenterOnScreen();
-        if (!FHandle)
-            CreateHandle();
+        if (FPosition == poScreenCenter) CenterOnScreen();
+        if (!FHandle) CreateHandle();
         FInvalid = ClientRect();
         Backend().ShowWindow(FHandle, true);
         UpdatePointerShape();
@@ -68,8 +62,7 @@ void TForm::SetVisibleFlag(bool Value) {
 
 void TForm::SetInputEnabled(bool Value) {
     FInputEnabled = Value;
-    if (FHandle)
-        Backend().EnableWindow(FHandle, Value);
+    if (FHandle) Backend().EnableWindow(FHandle, Value);
 }
 
 void TForm::Show() {
@@ -77,7 +70,9 @@ void TForm::Show() {
     Backend().ActivateWindow(FHandle);
 }
 
-void TForm::Hide() { SetVisible(false); }
+void TForm::Hide() {
+    SetVisible(false);
+}
 
 void TForm::Close() {
     if (FModal)
@@ -86,11 +81,12 @@ void TForm::Close() {
         Hide();
 }
 
-void TForm::InvalidateRect(const TRect& R) { FInvalid = UnionRect(FInvalid, IntersectRect(R, ClientRect())); }
+void TForm::InvalidateRect(const TRect& R) {
+    FInvalid = UnionRect(FInvalid, IntersectRect(R, ClientRect()));
+}
 
 void TForm::Update() {
-    if (!PaintPending())
-        return;
+    if (!PaintPending()) return;
     const TRect R = FInvalid;
     PaintInvalid();
     Backend().Present(FHandle, FBuffer, R);
@@ -104,8 +100,7 @@ void TForm::Repaint() {
 void TForm::PaintInvalid() {
     const TRect Clip = FInvalid;
     FInvalid = {};
-    if (Clip.IsEmpty())
-        return;
+    if (Clip.IsEmpty()) return;
     TCanvas Canvas(FBuffer, {0, 0}, Clip);
     Paint(Canvas);
     PaintControls(*this, {0, 0}, Clip);
@@ -120,16 +115,13 @@ void TForm::Paint(TCanvas& Canvas) {
 void TForm::PaintControls(TWinControl& Container, TPoint Origin, const TRect& Clip) {
     for (int I = 0; I < Container.ControlCount(); ++I) {
         TControl* C = Container.Controls(I);
-        if (!C->Visible())
-            continue;
+        if (!C->Visible()) continue;
         const TRect R = Bounds(Origin.X + C->Left(), Origin.Y + C->Top(), C->Width(), C->Height());
         const TRect ChildClip = IntersectRect(R, Clip);
-        if (ChildClip.IsEmpty())
-            continue;
+        if (ChildClip.IsEmpty()) continue;
         TCanvas Canvas(FBuffer, {R.Left, R.Top}, ChildClip);
         C->PaintControl(Canvas);
-        if (auto* W = dynamic_cast<TWinControl*>(C))
-            PaintControls(*W, {R.Left, R.Top}, ChildClip);
+        if (auto* W = dynamic_cast<TWinControl*>(C)) PaintControls(*W, {R.Left, R.Top}, ChildClip);
     }
 }
 
@@ -147,8 +139,7 @@ void TForm::WndProc(TMessage& Message) {
 // The screen-wide pointer wins; otherwise the pointer of the control under the pointer (or of the capturing
 // control), or of its nearest parent that names one.
 void TForm::UpdatePointerShape() {
-    if (!FHandle || !Visible())
-        return;
+    if (!FHandle || !Visible()) return;
     TCursor Shape = Screen->Cursor();
     if (Shape == crDefault) {
         TControl* C = Application->CaptureControl();
@@ -158,11 +149,9 @@ void TForm::UpdatePointerShape() {
         }
         for (; C && Shape == crDefault; C = C->Parent())
             Shape = C->Cursor();
-        if (Shape == crDefault)
-            Shape = Cursor();
+        if (Shape == crDefault) Shape = Cursor();
     }
-    if (FShapeSet && Shape == FShownCursor)
-        return;
+    if (FShapeSet && Shape == FShownCursor) return;
     FShapeSet = true;
     FShownCursor = Shape;
     Backend().SetPointerShape(FHandle, Shape);

@@ -9,8 +9,7 @@ constexpr int DoubleClickHalfBox = 2;
 
 unsigned ButtonMessage(int Button, TBackendEvent::TKind Kind, bool Double) {
     const unsigned Base = Button == 3 ? WM_RBUTTONDOWN : Button == 2 ? WM_MBUTTONDOWN : WM_LBUTTONDOWN;
-    if (Kind == TBackendEvent::ButtonUp)
-        return Base + 1;
+    if (Kind == TBackendEvent::ButtonUp) return Base + 1;
     return Double ? Base + 2 : Base;
 }
 } // namespace
@@ -58,10 +57,8 @@ void TForm::MouseEvent(const TBackendEvent& Event) {
     }
 
     TControl* Target = Application->CaptureControl();
-    if (!Target || Target->ParentForm() != this)
-        Target = ControlAtPos(P, false);
-    if (!Target)
-        Target = this;
+    if (!Target || Target->ParentForm() != this) Target = ControlAtPos(P, false);
+    if (!Target) Target = this;
     if (Msg == WM_MOUSEMOVE) {
         TControl* Under = ControlAtPos(P, true);
         Application->HintMouseMove(Under ? Under : this);

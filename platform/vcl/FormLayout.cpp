@@ -12,14 +12,13 @@ namespace {
 }
 
 class TLayoutBinder : public TLayoutContext {
-public:
+  public:
     TLayoutBinder(TForm& Form, std::string_view Source, const TPublishedTable& Published)
         : FForm(Form), FSource(Source), FPublished(Published) {}
 
     TNotifyEvent FindMethod(const std::string& Name) override {
         for (const TPublished& P : FPublished)
-            if (P.IsMethod && P.Name == Name)
-                return P.Handler;
+            if (P.IsMethod && P.Name == Name) return P.Handler;
         throw Exception("the form has no published handler " + Name);
     }
 
@@ -27,8 +26,7 @@ public:
                        const std::vector<TLayoutProperty>& Properties) {
         for (const TLayoutProperty& P : Properties) {
             const TPropertyDef* D = FindProperty(Table, P.Name);
-            if (!D)
-                Fail(FSource, P.Line, "unknown property " + P.Name + " of " + ClassName);
+            if (!D) Fail(FSource, P.Line, "unknown property " + P.Name + " of " + ClassName);
             try {
                 D->Set(C, P.Value, *this);
             } catch (const ELayoutError&) {
@@ -42,13 +40,11 @@ public:
     void CreateChildren(const std::vector<TLayoutObject>& Objects, TWinControl& Parent) {
         for (const TLayoutObject& O : Objects) {
             const TLayoutClass* Class = FindLayoutClass(O.ClassName);
-            if (!Class)
-                Fail(FSource, O.Line, "unknown class " + O.ClassName);
+            if (!Class) Fail(FSource, O.Line, "unknown class " + O.ClassName);
             TComponent* C = Class->Create(&FForm);
             C->SetName(O.Name);
             auto* Control = dynamic_cast<TControl*>(C);
-            if (Control)
-                Control->SetParent(&Parent);
+            if (Control) Control->SetParent(&Parent);
             BindField(O, C);
             SetProperties(*C, Class->Properties, O.ClassName, O.Properties);
             if (!O.Children.empty()) {
@@ -77,7 +73,7 @@ public:
                 throw ELayoutError(std::string(FSource) + ": the layout has no object " + P.Name);
     }
 
-private:
+  private:
     TForm& FForm;
     std::string_view FSource;
     const TPublishedTable& FPublished;
@@ -95,16 +91,14 @@ void ScaleChildren(TWinControl& W, int M, int D) {
         const int L = MulDiv(C->Left(), M, D), T = MulDiv(C->Top(), M, D);
         const int R = MulDiv(C->Left() + C->Width(), M, D), B = MulDiv(C->Top() + C->Height(), M, D);
         C->SetBounds(L, T, R - L, B - T);
-        if (auto* Inner = dynamic_cast<TWinControl*>(C))
-            ScaleChildren(*Inner, M, D);
+        if (auto* Inner = dynamic_cast<TWinControl*>(C)) ScaleChildren(*Inner, M, D);
     }
 }
 
 void NotifyFontChanged(TWinControl& W) {
     for (int I = 0; I < W.ControlCount(); ++I) {
         W.Controls(I)->FontChanged();
-        if (auto* Inner = dynamic_cast<TWinControl*>(W.Controls(I)))
-            NotifyFontChanged(*Inner);
+        if (auto* Inner = dynamic_cast<TWinControl*>(W.Controls(I))) NotifyFontChanged(*Inner);
     }
 }
 } // namespace
@@ -117,7 +111,8 @@ void TForm::LoadLayout(std::string_view ResourceName, const TPublishedTable& Pub
                    Published);
 }
 
-void TForm::LoadLayoutText(std::string_view Text, std::string_view SourceName, const TPublishedTable& Published) {
+void TForm::LoadLayoutText(std::string_view Text, std::string_view SourceName,
+                           const TPublishedTable& Published) {
     const TLayoutObject Root = ParseLayout(Text, SourceName);
     TLayoutBinder Binder(*this, SourceName, Published);
     SetName(Root.Name);
@@ -137,8 +132,7 @@ void TForm::LoadLayoutText(std::string_view Text, std::string_view SourceName, c
 // then differs, the client size and every child's edges follow the text height.
 void TForm::ScaleForResolution() {
     const int ScreenPpi = Screen->PixelsPerInch();
-    if (ScreenPpi == FPixelsPerInch || FPixelsPerInch <= 0)
-        return;
+    if (ScreenPpi == FPixelsPerInch || FPixelsPerInch <= 0) return;
     FFont.Spec.Height = MulDiv(FFont.Spec.Height, ScreenPpi, FPixelsPerInch);
     const int NewTextHeight = Backend().MeasureText(FFont.Spec, "0").cy;
     if (NewTextHeight != FTextHeight && FTextHeight > 0) {

@@ -32,7 +32,7 @@ constexpr int IDCANCEL = 2;
 #endif
 
 class TForm : public TWinControl {
-public:
+  public:
     explicit TForm(TComponent* AOwner);
     ~TForm() override;
 
@@ -90,7 +90,7 @@ public:
     const TPixelBuffer& Pixels() const { return FBuffer; }
     void UpdatePointerShape();
 
-protected:
+  protected:
     // Reads the embedded layout of that name and builds the form from it: the form's settings, the children
     // (created through the class registry, owned by the form), the published fields and the event bindings.
     // Then scales for the screen's resolution and runs OnCreate (an error there goes to the general error
@@ -102,7 +102,7 @@ protected:
     void Paint(TCanvas& Canvas) override;
     virtual void DoKey(unsigned) {}
 
-private:
+  private:
     friend class TApplication;
     void CreateHandle();
     void CenterOnScreen();
@@ -133,7 +133,7 @@ private:
 };
 
 class TApplication {
-public:
+  public:
     // Resets the application's state for a new run: hints on (500 ms pause, 2500 ms display), no terminate
     // request, no hover or capture.
     void Initialize();
@@ -153,8 +153,8 @@ public:
     // A modal message box with one OK button; Flags may hold MB_ICONSTOP. Returns IDOK. Opening it cancels
     // pointer capture and hides a showing hint.
     int MessageBox(const AnsiString& Text, const AnsiString& Caption, unsigned Flags = MB_OK);
-    // The general error display: the message (with "." appended when its last byte is above "."), the title as
-    // caption, the stop icon.
+    // The general error display: the message (with "." appended when its last byte is above "."), the title
+    // as caption, the stop icon.
     void HandleException(const std::exception& E);
     void ShowException(const std::exception& E) { HandleException(E); }
     // Takes and dispatches every pending event, paints what is invalid, and returns.
@@ -178,7 +178,7 @@ public:
     TTimerId SetTimer(int Milliseconds, std::function<void()> Fired);
     void KillTimer(TTimerId& Id);
 
-private:
+  private:
     bool ProcessOne();
     void DispatchOne(const TBackendEvent& Event);
     bool FireTimer();
@@ -211,7 +211,7 @@ private:
 };
 
 class TScreen {
-public:
+  public:
     // The screen-wide pointer; anything but crDefault wins over every control's pointer, at once, on every
     // window of the program.
     TCursor Cursor() const { return FCursor; }
@@ -227,20 +227,20 @@ public:
     void AddForm(TForm* F) { FForms.push_back(F); }
     void RemoveForm(TForm* F);
 
-private:
+  private:
     TCursor FCursor = crDefault;
     std::vector<TForm*> FForms;
 };
 
 // While a modal window runs, the program's other windows take no input (the modal run and message boxes).
 class TDisabledWindows {
-public:
+  public:
     explicit TDisabledWindows(TForm* Except);
     ~TDisabledWindows();
     TDisabledWindows(const TDisabledWindows&) = delete;
     TDisabledWindows& operator=(const TDisabledWindows&) = delete;
 
-private:
+  private:
     std::vector<TForm*> FForms;
 };
 

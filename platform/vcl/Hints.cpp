@@ -14,8 +14,7 @@ std::vector<AnsiString> WrapText(const AnsiString& Text, int MaxWidth) {
     size_t I = 0;
     while (I <= Text.size()) {
         size_t J = Text.find(' ', I);
-        if (J == AnsiString::npos)
-            J = Text.size();
+        if (J == AnsiString::npos) J = Text.size();
         const AnsiString Word = Text.substr(I, J - I);
         const AnsiString Joined = Line.empty() ? Word : Line + " " + Word;
         if (!Line.empty() && Backend().MeasureText(HintFont, Joined).cx > MaxWidth) {
@@ -31,7 +30,9 @@ std::vector<AnsiString> WrapText(const AnsiString& Text, int MaxWidth) {
 }
 
 // The part of a hint before "|".
-AnsiString ShortHint(const AnsiString& Hint) { return Hint.substr(0, Hint.find('|')); }
+AnsiString ShortHint(const AnsiString& Hint) {
+    return Hint.substr(0, Hint.find('|'));
+}
 
 TControl* HintControlFor(TControl* C) {
     while (C && !C->ShowHint())
@@ -49,10 +50,9 @@ TRect ScreenRect(TControl* C) {
 
 // A topmost pop-up that takes no focus: the text on the tooltip colours inside a one-pixel raised edge.
 class THintWindow {
-public:
+  public:
     ~THintWindow() {
-        if (FHandle)
-            Backend().DestroyWindow(FHandle);
+        if (FHandle) Backend().DestroyWindow(FHandle);
     }
     void Show(const AnsiString& Text, TPoint Pointer) {
         const TSize Screen = Backend().ScreenSize();
@@ -84,11 +84,10 @@ public:
     }
     void Forget() { FHandle = 0; }
     void Hide() {
-        if (FHandle)
-            Backend().ShowWindow(FHandle, false);
+        if (FHandle) Backend().ShowWindow(FHandle, false);
     }
 
-private:
+  private:
     TNativeWindow FHandle = 0;
     TPixelBuffer FBuffer;
 };
@@ -96,16 +95,14 @@ private:
 // Each pointer move is examined: a new place with a hint starts the pause, or shows the hint at once when the
 // pointer came straight from a place whose hint was shown.
 void TApplication::HintMouseMove(TControl* Under) {
-    if (!FShowHint)
-        return;
+    if (!FShowHint) return;
     TControl* C = HintControlFor(Under);
     if (!C || ShortHint(C->Hint()).empty()) {
         CancelHint();
         return;
     }
     const TPoint P = Backend().PointerPos();
-    if (C == FHintControl && FHintRect.Contains(P))
-        return;
+    if (C == FHintControl && FHintRect.Contains(P)) return;
     const bool WasActive = FHintActive;
     KillTimer(FHintTimer);
     FHintControl = C;
@@ -119,12 +116,10 @@ void TApplication::HintMouseMove(TControl* Under) {
 }
 
 bool TApplication::HintStillWanted() const {
-    if (!FHintControl || !Backend().ActiveWindow())
-        return false;
+    if (!FHintControl || !Backend().ActiveWindow()) return false;
     const TNativeWindow W = Backend().WindowUnderPointer();
     TForm* F = W ? Screen->FindForm(W) : nullptr;
-    if (!F || !F->Visible())
-        return false;
+    if (!F || !F->Visible()) return false;
     const TPoint S = Backend().PointerPos();
     TControl* C = F->ControlAtPos({S.X - F->Left(), S.Y - F->Top()}, true);
     return HintControlFor(C ? C : F) == FHintControl;
@@ -137,13 +132,11 @@ void TApplication::HintTimerFired() {
         HideHintWindow();
         return;
     }
-    if (HintStillWanted())
-        ShowHintNow();
+    if (HintStillWanted()) ShowHintNow();
 }
 
 void TApplication::ShowHintNow() {
-    if (!FHintWindow)
-        FHintWindow = new THintWindow;
+    if (!FHintWindow) FHintWindow = new THintWindow;
     FHintWindow->Show(ShortHint(FHintControl->Hint()), Backend().PointerPos());
     FHintShowing = true;
     FHintActive = true;
@@ -151,26 +144,25 @@ void TApplication::ShowHintNow() {
 }
 
 void TApplication::HideHintWindow() {
-    if (FHintShowing && FHintWindow)
-        FHintWindow->Hide();
+    if (FHintShowing && FHintWindow) FHintWindow->Hide();
     FHintShowing = false;
 }
 
 void TApplication::CancelHint() {
-    if (!FHintControl)
-        return;
+    if (!FHintControl) return;
     HideHintWindow();
     FHintControl = nullptr;
     FHintActive = false;
     KillTimer(FHintTimer);
 }
 
-bool TApplication::HintShowing() const { return FHintShowing; }
+bool TApplication::HintShowing() const {
+    return FHintShowing;
+}
 
 // Forgets the hint state without a word to the back end, which may be a new one that never knew the window.
 void TApplication::DropHintWindow() {
-    if (FHintWindow)
-        FHintWindow->Forget();
+    if (FHintWindow) FHintWindow->Forget();
     delete FHintWindow;
     FHintWindow = nullptr;
     FHintShowing = false;

@@ -2,19 +2,19 @@
 
 #include "vcl/Resources.h"
 
-TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner) { SetBounds(0, 0, 105, 105); }
+TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner) {
+    SetBounds(0, 0, 105, 105);
+}
 
 void TImage::SetStretch(bool Value) {
-    if (Value == FStretch)
-        return;
+    if (Value == FStretch) return;
     FStretch = Value;
     Invalidate();
 }
 
 void TImage::LoadPictureResource(const AnsiString& ResourceName) {
     auto Bytes = Resources::Find(ResourceName);
-    if (Bytes.empty())
-        throw Exception("The picture " + ResourceName + " is not in the program");
+    if (Bytes.empty()) throw Exception("The picture " + ResourceName + " is not in the program");
     auto Jpeg = std::make_unique<TJPEGImage>();
     Jpeg->LoadFromBytes(Bytes);
     FPicture.SetGraphic(std::move(Jpeg));
@@ -28,7 +28,6 @@ bool TImage::Opaque() const {
 
 void TImage::Paint(TCanvas& Canvas) {
     TGraphic* G = FPicture.Graphic();
-    if (!G || G->Empty())
-        return;
+    if (!G || G->Empty()) return;
     Canvas.StretchDraw(FStretch ? ClientRect() : Bounds(0, 0, G->Width(), G->Height()), *G);
 }

@@ -19,21 +19,26 @@ const std::map<std::string, TPropertyDef>& CommonControlProperties() {
         std::map<std::string, TPropertyDef> P;
         auto Add = [&P](TPropertyDef D) { P[D.Name] = std::move(D); };
         Add(Prop<TControl>("Name", [](TControl& C, V X) { C.SetName(LayoutString(X)); }));
-        Add(Prop<TControl>("Tag", [](TControl& C, V X) { C.SetTag(static_cast<std::int32_t>(LayoutInteger(X))); }));
+        Add(Prop<TControl>("Tag",
+                           [](TControl& C, V X) { C.SetTag(static_cast<std::int32_t>(LayoutInteger(X))); }));
         Add(Prop<TControl>("Left", [](TControl& C, V X) { C.SetLeft(static_cast<int>(LayoutInteger(X))); }));
         Add(Prop<TControl>("Top", [](TControl& C, V X) { C.SetTop(static_cast<int>(LayoutInteger(X))); }));
-        Add(Prop<TControl>("Width", [](TControl& C, V X) { C.SetWidth(static_cast<int>(LayoutInteger(X))); }));
-        Add(Prop<TControl>("Height", [](TControl& C, V X) { C.SetHeight(static_cast<int>(LayoutInteger(X))); }));
+        Add(Prop<TControl>("Width",
+                           [](TControl& C, V X) { C.SetWidth(static_cast<int>(LayoutInteger(X))); }));
+        Add(Prop<TControl>("Height",
+                           [](TControl& C, V X) { C.SetHeight(static_cast<int>(LayoutInteger(X))); }));
         Add(Prop<TControl>("Cursor", [](TControl& C, V X) { C.SetCursor(LayoutCursor(X)); }));
         Add(Prop<TControl>("Hint", [](TControl& C, V X) { C.SetHint(LayoutString(X)); }));
         Add(Prop<TControl>("Align", [](TControl& C, V X) {
-            C.SetAlign(static_cast<TAlign>(LayoutIdent(
-                X, {{"alNone", alNone}, {"alTop", alTop}, {"alBottom", alBottom}, {"alLeft", alLeft},
-                    {"alRight", alRight}, {"alClient", alClient}})));
+            C.SetAlign(static_cast<TAlign>(LayoutIdent(X, {{"alNone", alNone},
+                                                           {"alTop", alTop},
+                                                           {"alBottom", alBottom},
+                                                           {"alLeft", alLeft},
+                                                           {"alRight", alRight},
+                                                           {"alClient", alClient}})));
         }));
         Add(Prop<TControl>("Anchors", [](TControl& C, V X) {
-            if (X.Kind != TLayoutValue::Set)
-                throw Exception("a set of anchors was expected");
+            if (X.Kind != TLayoutValue::Set) throw Exception("a set of anchors was expected");
             TAnchors A = 0;
             for (const std::string& Item : X.Items)
                 A |= static_cast<TAnchors>(LayoutIdent(
@@ -43,7 +48,8 @@ const std::map<std::string, TPropertyDef>& CommonControlProperties() {
         }));
         // Size constraints are read and not enforced: no layout of ours resizes at run time.
         Add(Ignored("Constraints"));
-        Add(Prop<TControl>("ParentShowHint", [](TControl& C, V X) { C.SetParentShowHint(LayoutBoolean(X)); }));
+        Add(Prop<TControl>("ParentShowHint",
+                           [](TControl& C, V X) { C.SetParentShowHint(LayoutBoolean(X)); }));
         Add(Prop<TControl>("ShowHint", [](TControl& C, V X) { C.SetShowHint(LayoutBoolean(X)); }));
         Add(Prop<TControl>("Visible", [](TControl& C, V X) { C.SetVisible(LayoutBoolean(X)); }));
         Add(Prop<TControl>("Enabled", [](TControl& C, V X) { C.SetEnabled(LayoutBoolean(X)); }));
@@ -68,23 +74,26 @@ TPropertyTable ControlProperties(std::initializer_list<const char*> Names) {
 
 const TPropertyDef* FindProperty(const TPropertyTable& Table, const std::string& Name) {
     for (const TPropertyDef& D : Table)
-        if (D.Name == Name || (D.Name == "Constraints" && Name.rfind("Constraints.", 0) == 0))
-            return &D;
+        if (D.Name == Name || (D.Name == "Constraints" && Name.rfind("Constraints.", 0) == 0)) return &D;
     return nullptr;
 }
 
 TPropertyTable BevelProperties() {
-    TPropertyTable T = ControlProperties({"Name", "Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint",
-                                          "Align", "Anchors", "Constraints", "ParentShowHint", "ShowHint",
-                                          "Visible"});
+    TPropertyTable T =
+        ControlProperties({"Name", "Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint", "Align",
+                           "Anchors", "Constraints", "ParentShowHint", "ShowHint", "Visible"});
     T.push_back(Prop<TBevel>("Shape", [](TBevel& B, V X) {
-        B.SetShape(static_cast<TBevelShape>(
-            LayoutIdent(X, {{"bsBox", bsBox}, {"bsFrame", bsFrame}, {"bsTopLine", bsTopLine},
-                            {"bsBottomLine", bsBottomLine}, {"bsLeftLine", bsLeftLine},
-                            {"bsRightLine", bsRightLine}, {"bsSpacer", bsSpacer}})));
+        B.SetShape(static_cast<TBevelShape>(LayoutIdent(X, {{"bsBox", bsBox},
+                                                            {"bsFrame", bsFrame},
+                                                            {"bsTopLine", bsTopLine},
+                                                            {"bsBottomLine", bsBottomLine},
+                                                            {"bsLeftLine", bsLeftLine},
+                                                            {"bsRightLine", bsRightLine},
+                                                            {"bsSpacer", bsSpacer}})));
     }));
     T.push_back(Prop<TBevel>("Style", [](TBevel& B, V X) {
-        B.SetStyle(static_cast<TBevelStyle>(LayoutIdent(X, {{"bsLowered", bsLowered}, {"bsRaised", bsRaised}})));
+        B.SetStyle(
+            static_cast<TBevelStyle>(LayoutIdent(X, {{"bsLowered", bsLowered}, {"bsRaised", bsRaised}})));
     }));
     return T;
 }
@@ -92,16 +101,16 @@ TPropertyTable BevelProperties() {
 void RegisterStandardClasses() {
     RegisterClass<TBevel>("TBevel", BevelProperties());
 
-    TPropertyTable Image = ControlProperties({"Name", "Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint",
-                                              "Align", "Anchors", "Constraints", "ParentShowHint", "ShowHint",
-                                              "Visible", "Enabled"});
+    TPropertyTable Image =
+        ControlProperties({"Name", "Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint", "Align",
+                           "Anchors", "Constraints", "ParentShowHint", "ShowHint", "Visible", "Enabled"});
     Image.push_back(Prop<TImage>("Stretch", [](TImage& I, V X) { I.SetStretch(LayoutBoolean(X)); }));
     Image.push_back(Prop<TImage>("Picture", [](TImage& I, V X) { I.LoadPictureResource(LayoutString(X)); }));
     RegisterClass<TImage>("TImage", std::move(Image));
 
-    TPropertyTable Panel = ControlProperties({"Name", "Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint",
-                                              "Align", "Anchors", "Constraints", "ParentShowHint", "ShowHint",
-                                              "Visible", "Enabled", "TabOrder", "TabStop"});
+    TPropertyTable Panel = ControlProperties({"Name", "Tag", "Left", "Top", "Width", "Height", "Cursor",
+                                              "Hint", "Align", "Anchors", "Constraints", "ParentShowHint",
+                                              "ShowHint", "Visible", "Enabled", "TabOrder", "TabStop"});
     Panel.push_back(ColorProperty());
     Panel.push_back(Prop<TPanel>("Caption", [](TPanel& P, V X) { P.SetCaption(LayoutString(X)); }));
     Panel.push_back(Prop<TPanel>("BevelOuter", [](TPanel& P, V X) {
@@ -110,9 +119,9 @@ void RegisterStandardClasses() {
     }));
     RegisterClass<TPanel>("TPanel", std::move(Panel));
 
-    TPropertyTable Label = ControlProperties({"Name", "Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint",
-                                              "Align", "Anchors", "Constraints", "ParentShowHint", "ShowHint",
-                                              "Visible", "Enabled"});
+    TPropertyTable Label =
+        ControlProperties({"Name", "Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint", "Align",
+                           "Anchors", "Constraints", "ParentShowHint", "ShowHint", "Visible", "Enabled"});
     Label.push_back(Prop<TLabel>("Caption", [](TLabel& L, V X) { L.SetCaption(LayoutString(X)); }));
     Label.push_back(Prop<TLabel>("AutoSize", [](TLabel& L, V X) { L.SetAutoSize(LayoutBoolean(X)); }));
     Label.push_back(Prop<TLabel>("Transparent", [](TLabel& L, V X) { L.SetTransparent(LayoutBoolean(X)); }));
@@ -121,16 +130,18 @@ void RegisterStandardClasses() {
     TPropertyTable Bar = ControlProperties({"Name", "Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint",
                                             "Align", "Anchors", "Constraints", "ParentShowHint", "ShowHint",
                                             "Visible", "Enabled", "TabOrder", "TabStop"});
-    Bar.push_back(Prop<TProgressBar>("Min", [](TProgressBar& B, V X) { B.SetMin(static_cast<std::int32_t>(LayoutInteger(X))); }));
-    Bar.push_back(Prop<TProgressBar>("Max", [](TProgressBar& B, V X) { B.SetMax(static_cast<std::int32_t>(LayoutInteger(X))); }));
+    Bar.push_back(Prop<TProgressBar>(
+        "Min", [](TProgressBar& B, V X) { B.SetMin(static_cast<std::int32_t>(LayoutInteger(X))); }));
+    Bar.push_back(Prop<TProgressBar>(
+        "Max", [](TProgressBar& B, V X) { B.SetMax(static_cast<std::int32_t>(LayoutInteger(X))); }));
     Bar.push_back(Prop<TProgressBar>("Position", [](TProgressBar& B, V X) {
         B.SetPosition(static_cast<std::int32_t>(LayoutInteger(X)));
     }));
     RegisterClass<TProgressBar>("TProgressBar", std::move(Bar));
 
-    TPropertyTable Button = ControlProperties({"Name", "Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint",
-                                               "Anchors", "ParentShowHint", "ShowHint", "Visible", "Enabled",
-                                               "TabOrder", "TabStop"});
+    TPropertyTable Button =
+        ControlProperties({"Name", "Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint", "Anchors",
+                           "ParentShowHint", "ShowHint", "Visible", "Enabled", "TabOrder", "TabStop"});
     Button.push_back(Prop<TButton>("Caption", [](TButton& B, V X) { B.SetCaption(LayoutString(X)); }));
     Button.push_back(Prop<TButton>("Default", [](TButton& B, V X) { B.SetDefault(LayoutBoolean(X)); }));
     Button.push_back(EventProp<TButton>("OnClick", &TButton::OnClick));
@@ -139,26 +150,34 @@ void RegisterStandardClasses() {
 
 const TPropertyTable& FormProperties() {
     static const TPropertyTable T = [] {
-        TPropertyTable P = ControlProperties({"Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint", "ShowHint"});
+        TPropertyTable P =
+            ControlProperties({"Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint", "ShowHint"});
         P.push_back(ColorProperty());
         P.push_back(Prop<TForm>("BorderStyle", [](TForm& F, V X) {
-            F.SetBorderStyle(static_cast<TFormBorderStyle>(
-                LayoutIdent(X, {{"bsNone", bsNone}, {"bsSingle", bsSingle}, {"bsSizeable", bsSizeable},
-                                {"bsDialog", bsDialog}, {"bsToolWindow", bsToolWindow},
-                                {"bsSizeToolWin", bsSizeToolWin}})));
+            F.SetBorderStyle(
+                static_cast<TFormBorderStyle>(LayoutIdent(X, {{"bsNone", bsNone},
+                                                              {"bsSingle", bsSingle},
+                                                              {"bsSizeable", bsSizeable},
+                                                              {"bsDialog", bsDialog},
+                                                              {"bsToolWindow", bsToolWindow},
+                                                              {"bsSizeToolWin", bsSizeToolWin}})));
         }));
         P.push_back(Prop<TForm>("FormStyle", [](TForm& F, V X) {
-            F.SetFormStyle(static_cast<TFormStyle>(LayoutIdent(X, {{"fsNormal", fsNormal}, {"fsStayOnTop", fsStayOnTop}})));
+            F.SetFormStyle(static_cast<TFormStyle>(
+                LayoutIdent(X, {{"fsNormal", fsNormal}, {"fsStayOnTop", fsStayOnTop}})));
         }));
         P.push_back(Prop<TForm>("Position", [](TForm& F, V X) {
             F.SetPosition(static_cast<TPosition>(
                 LayoutIdent(X, {{"poDesigned", poDesigned}, {"poScreenCenter", poScreenCenter}})));
         }));
         P.push_back(Prop<TForm>("Caption", [](TForm& F, V X) { F.SetCaption(LayoutString(X)); }));
-        P.push_back(Prop<TForm>("ClientWidth", [](TForm& F, V X) { F.SetClientWidth(static_cast<int>(LayoutInteger(X))); }));
-        P.push_back(Prop<TForm>("ClientHeight", [](TForm& F, V X) { F.SetClientHeight(static_cast<int>(LayoutInteger(X))); }));
+        P.push_back(Prop<TForm>("ClientWidth",
+                                [](TForm& F, V X) { F.SetClientWidth(static_cast<int>(LayoutInteger(X))); }));
+        P.push_back(Prop<TForm>(
+            "ClientHeight", [](TForm& F, V X) { F.SetClientHeight(static_cast<int>(LayoutInteger(X))); }));
         P.push_back(Prop<TForm>("Font.Name", [](TForm& F, V X) { F.Font().Spec.Name = LayoutString(X); }));
-        P.push_back(Prop<TForm>("Font.Height", [](TForm& F, V X) { F.Font().Spec.Height = static_cast<int>(LayoutInteger(X)); }));
+        P.push_back(Prop<TForm>(
+            "Font.Height", [](TForm& F, V X) { F.Font().Spec.Height = static_cast<int>(LayoutInteger(X)); }));
         P.push_back(Prop<TForm>("Font.Color", [](TForm& F, V X) { F.Font().Color = LayoutColor(X); }));
         // The character set and the style are read and checked; the back ends draw every font as regular
         // Windows-1250 text.
@@ -167,14 +186,15 @@ const TPropertyTable& FormProperties() {
                 LayoutIdent(X, {{"DEFAULT_CHARSET", 1}, {"ANSI_CHARSET", 0}, {"EASTEUROPE_CHARSET", 238}});
         }));
         P.push_back(Prop<TForm>("Font.Style", [](TForm&, V X) {
-            if (X.Kind != TLayoutValue::Set)
-                throw Exception("a set of font styles was expected");
+            if (X.Kind != TLayoutValue::Set) throw Exception("a set of font styles was expected");
             for (const std::string& Item : X.Items)
                 LayoutIdent({TLayoutValue::Identifier, 0, Item, {}},
                             {{"fsBold", 0}, {"fsItalic", 0}, {"fsUnderline", 0}, {"fsStrikeOut", 0}});
         }));
-        P.push_back(Prop<TForm>("PixelsPerInch", [](TForm& F, V X) { F.SetPixelsPerInch(static_cast<int>(LayoutInteger(X))); }));
-        P.push_back(Prop<TForm>("TextHeight", [](TForm& F, V X) { F.SetTextHeight(static_cast<int>(LayoutInteger(X))); }));
+        P.push_back(Prop<TForm>(
+            "PixelsPerInch", [](TForm& F, V X) { F.SetPixelsPerInch(static_cast<int>(LayoutInteger(X))); }));
+        P.push_back(Prop<TForm>("TextHeight",
+                                [](TForm& F, V X) { F.SetTextHeight(static_cast<int>(LayoutInteger(X))); }));
         P.push_back(EventProp<TForm>("OnCreate", &TForm::OnCreate));
         P.push_back(Ignored("OldCreateOrder"));
         P.push_back(Ignored("Visible"));

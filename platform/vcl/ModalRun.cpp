@@ -7,8 +7,7 @@ bool TApplication::ProcessOne() {
     try {
         if (Backend().EventPending()) {
             TBackendEvent E;
-            if (Backend().WaitEvent(E, -1))
-                DispatchOne(E);
+            if (Backend().WaitEvent(E, -1)) DispatchOne(E);
             return true;
         }
         if (PaintPending()) {
@@ -34,8 +33,7 @@ void TApplication::DispatchOne(const TBackendEvent& E) {
     default:
         break;
     }
-    if (TForm* F = Screen->FindForm(E.Window))
-        F->DispatchEvent(E);
+    if (TForm* F = Screen->FindForm(E.Window)) F->DispatchEvent(E);
 }
 
 void TApplication::ProcessMessages() {
@@ -47,8 +45,7 @@ void TApplication::Settle() {
     for (;;) {
         ProcessMessages();
         Idle();
-        if (!Backend().EventPending() && !PaintPending())
-            break;
+        if (!Backend().EventPending() && !PaintPending()) break;
     }
     while (FireTimer())
         ProcessMessages();
@@ -57,15 +54,12 @@ void TApplication::Settle() {
 // One turn of a modal loop: an event, a paint or a timer; when there is none, the idle step, and then a wait
 // that ends at the next event or the next timer's deadline.
 void TApplication::HandleMessage() {
-    if (ProcessOne())
-        return;
+    if (ProcessOne()) return;
     try {
         Idle();
-        if (PaintPending())
-            return;
+        if (PaintPending()) return;
         TBackendEvent E;
-        if (Backend().WaitEvent(E, NextDeadline()))
-            DispatchOne(E);
+        if (Backend().WaitEvent(E, NextDeadline())) DispatchOne(E);
     } catch (const std::exception& X) {
         HandleException(X);
     }
@@ -78,25 +72,20 @@ void TApplication::Idle() {
     const TNativeWindow W = Backend().WindowUnderPointer();
     TForm* F = W ? Screen->FindForm(W) : nullptr;
     // Under a modal window the others are asleep, as under a native message box, which runs no idle step.
-    if (F && !F->InputEnabled())
-        return;
+    if (F && !F->InputEnabled()) return;
     if (F && F->Visible()) {
         const TPoint S = Backend().PointerPos();
         C = F->ControlAtPos({S.X - F->Left(), S.Y - F->Top()}, true);
-        if (!C)
-            C = F;
+        if (!C) C = F;
     } else {
         CancelHint();
     }
-    if (C == FMouseControl)
-        return;
+    if (C == FMouseControl) return;
     TControl* Old = FMouseControl;
     TControl* Capture = FCaptureControl;
-    if (Old && (!Capture || Old == Capture))
-        Old->Perform(CM_MOUSELEAVE);
+    if (Old && (!Capture || Old == Capture)) Old->Perform(CM_MOUSELEAVE);
     FMouseControl = C;
-    if (C && (!Capture || C == Capture))
-        C->Perform(CM_MOUSEENTER);
+    if (C && (!Capture || C == Capture)) C->Perform(CM_MOUSEENTER);
 }
 
 TDisabledWindows::TDisabledWindows(TForm* Except) {
@@ -117,18 +106,17 @@ TDisabledWindows::~TDisabledWindows() {
 
 namespace {
 class TCursorRestore {
-public:
+  public:
     TCursorRestore() : FSaved(Screen->Cursor()) { Screen->SetCursor(crDefault); }
     ~TCursorRestore() { Screen->SetCursor(FSaved); }
 
-private:
+  private:
     TCursor FSaved;
 };
 } // namespace
 
 int TForm::ShowModal() {
-    if (Visible() || FModal)
-        throw EInvalidOperation("Cannot make a visible window modal");
+    if (Visible() || FModal) throw EInvalidOperation("Cannot make a visible window modal");
     Application->CancelCapture();
     Application->CancelHint();
     TCursorRestore Cursor;
@@ -145,8 +133,7 @@ int TForm::ShowModal() {
     Show();
     do {
         Application->HandleMessage();
-        if (Application->Terminated())
-            FModalResult = mrCancel;
+        if (Application->Terminated()) FModalResult = mrCancel;
     } while (FModalResult == mrNone);
     return FModalResult;
 }

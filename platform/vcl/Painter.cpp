@@ -51,8 +51,7 @@ void PaintBevel(TCanvas& Canvas, int W, int H, TBevelShape Shape, TBevelStyle St
 }
 
 void Frame3D(TCanvas& Canvas, const TRect& R, TColor Top, TColor Bottom) {
-    if (R.IsEmpty())
-        return;
+    if (R.IsEmpty()) return;
     const int L = R.Left, T = R.Top, Rt = R.Right - 1, B = R.Bottom - 1;
     const std::array<TPoint, 3> First{{{L, B}, {L, T}, {Rt, T}}};
     const std::array<TPoint, 3> Second{{{Rt, T}, {Rt, B}, {L - 1, B}}};
@@ -67,8 +66,7 @@ void PaintStopIcon(TCanvas& Canvas, int X, int Y) {
     for (int J = 0; J < 32; ++J)
         for (int I = 0; I < 32; ++I) {
             const int Dx = 2 * I - 31, Dy = 2 * J - 31;
-            if (Dx * Dx + Dy * Dy > 31 * 31)
-                continue;
+            if (Dx * Dx + Dy * Dy > 31 * 31) continue;
             const bool Cross = (I >= 9 && I <= 22) && (std::abs(I - J) <= 1 || std::abs(I + J - 31) <= 1);
             Canvas.SetPixel(X + I, Y + J, Cross ? White : Red);
         }

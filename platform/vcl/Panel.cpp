@@ -3,18 +3,18 @@
 #include "vcl/Forms.h"
 #include "vcl/Painter.h"
 
-TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner) { SetBounds(0, 0, 185, 41); }
+TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner) {
+    SetBounds(0, 0, 185, 41);
+}
 
 void TPanel::SetCaption(const AnsiString& Value) {
-    if (Value == FCaption)
-        return;
+    if (Value == FCaption) return;
     FCaption = Value;
     Invalidate();
 }
 
 void TPanel::SetBevelOuter(TPanelBevel Value) {
-    if (Value == FBevelOuter)
-        return;
+    if (Value == FBevelOuter) return;
     FBevelOuter = Value;
     Invalidate();
 }
@@ -26,10 +26,8 @@ void TPanel::Paint(TCanvas& Canvas) {
         Frame3D(Canvas, ClientRect(), clBtnHighlight, clBtnShadow);
     else if (FBevelOuter == bvLowered)
         Frame3D(Canvas, ClientRect(), clBtnShadow, clBtnHighlight);
-    if (FCaption.empty())
-        return;
-    if (TForm* F = ParentForm())
-        Canvas.Font = F->Font();
+    if (FCaption.empty()) return;
+    if (TForm* F = ParentForm()) Canvas.Font = F->Font();
     const TSize S = Canvas.TextExtent(FCaption);
     Canvas.TextOut((Width() - S.cx) / 2, (Height() - S.cy) / 2, FCaption);
 }

@@ -9,8 +9,7 @@ AnsiString TitleFromPath(const AnsiString& Path) {
     AnsiString Name = Slash == AnsiString::npos ? Path : Path.substr(Slash + 1);
     Name = Name.substr(0, Name.find('.'));
     for (size_t I = 1; I < Name.size(); ++I)
-        if (Name[I] >= 'A' && Name[I] <= 'Z')
-            Name[I] = static_cast<char>(Name[I] - 'A' + 'a');
+        if (Name[I] >= 'A' && Name[I] <= 'Z') Name[I] = static_cast<char>(Name[I] - 'A' + 'a');
     return Name;
 }
 
@@ -21,8 +20,7 @@ AnsiString TApplication::Title() const {
 }
 
 AnsiString ErrorDisplayText(const AnsiString& Message) {
-    if (!Message.empty() && static_cast<unsigned char>(Message.back()) > '.')
-        return Message + ".";
+    if (!Message.empty() && static_cast<unsigned char>(Message.back()) > '.') return Message + ".";
     return Message;
 }
 
@@ -31,7 +29,9 @@ void TApplication::HandleException(const std::exception& E) {
     MessageBox(ErrorDisplayText(X ? X->Message() : AnsiString(E.what())), Title(), MB_OK | MB_ICONSTOP);
 }
 
-void ShowPlainMessage(const AnsiString& Text) { Application->MessageBox(Text, Application->Title(), MB_OK); }
+void ShowPlainMessage(const AnsiString& Text) {
+    Application->MessageBox(Text, Application->Title(), MB_OK);
+}
 
 // The last-resort handler. When even the message box fails (no window system at all), the message goes to
 // the standard error stream instead.

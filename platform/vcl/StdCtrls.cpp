@@ -2,37 +2,37 @@
 
 #include "vcl/Forms.h"
 
-TLabel::TLabel(TComponent* AOwner) : TGraphicControl(AOwner) { SetBounds(0, 0, 65, 17); }
+TLabel::TLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
+    SetBounds(0, 0, 65, 17);
+}
 
 void TLabel::SetCaption(const AnsiString& Value) {
-    if (Value == FCaption)
-        return;
+    if (Value == FCaption) return;
     FCaption = Value;
     Invalidate();
     AdjustBounds();
 }
 
 void TLabel::SetAutoSize(bool Value) {
-    if (Value == FAutoSize)
-        return;
+    if (Value == FAutoSize) return;
     FAutoSize = Value;
     AdjustBounds();
 }
 
 void TLabel::SetTransparent(bool Value) {
-    if (Value == FTransparent)
-        return;
+    if (Value == FTransparent) return;
     FTransparent = Value;
     Invalidate();
 }
 
-void TLabel::FontChanged() { AdjustBounds(); }
+void TLabel::FontChanged() {
+    AdjustBounds();
+}
 
 // Measured like Windows does for an empty caption: as one space, so the label keeps a line's height.
 void TLabel::AdjustBounds() {
     TForm* F = ParentForm();
-    if (!FAutoSize || !F)
-        return;
+    if (!FAutoSize || !F) return;
     const TSize S = Backend().MeasureText(F->Font().Spec, FCaption.empty() ? AnsiString(" ") : FCaption);
     SetBounds(Left(), Top(), S.cx, S.cy);
 }
@@ -42,7 +42,6 @@ void TLabel::Paint(TCanvas& Canvas) {
         Canvas.Brush.Color = Parent() ? Parent()->Color() : clBtnFace;
         Canvas.FillRect(ClientRect());
     }
-    if (TForm* F = ParentForm())
-        Canvas.Font = F->Font();
+    if (TForm* F = ParentForm()) Canvas.Font = F->Font();
     Canvas.TextOut(0, 0, FCaption);
 }

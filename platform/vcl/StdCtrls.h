@@ -6,7 +6,7 @@
 // A windowless text. With AutoSize (the default) it takes the size of its text in its form's font; it is
 // not transparent, so it fills its rectangle with its parent's colour first.
 class TLabel : public TGraphicControl {
-public:
+  public:
     explicit TLabel(TComponent* AOwner);
     const AnsiString& Caption() const { return FCaption; }
     void SetCaption(const AnsiString& Value);
@@ -19,17 +19,17 @@ public:
     void FontChanged() override;
     bool Opaque() const override { return !FTransparent; }
 
-protected:
+  protected:
     void Paint(TCanvas& Canvas) override;
 
-private:
+  private:
     AnsiString FCaption;
     bool FAutoSize = true, FTransparent = false;
 };
 
 // A windowless push button: raised, sunken while pressed, clicks on the release inside it.
 class TButton : public TGraphicControl {
-public:
+  public:
     explicit TButton(TComponent* AOwner);
     const AnsiString& Caption() const { return FCaption; }
     void SetCaption(const AnsiString& Value);
@@ -39,11 +39,11 @@ public:
     void WndProc(TMessage& Message) override;
     bool Opaque() const override { return true; }
 
-protected:
+  protected:
     void Paint(TCanvas& Canvas) override;
     void Click() override;
 
-private:
+  private:
     AnsiString FCaption;
     bool FDefault = false, FDown = false;
 };

@@ -2,7 +2,7 @@
 
 namespace {
 class BevelPixelsTest : public CoreTest {
-protected:
+  protected:
     std::unique_ptr<THoverForm> F;
     void SetUp() override {
         CoreTest::SetUp();
@@ -24,7 +24,8 @@ protected:
                 const std::uint32_t Want = In ? Expected(X, Y) : Face;
                 const std::uint32_t Got = H->Pixel(F->Handle(), B->Left() + X, B->Top() + Y);
                 if (Got != Want && ++Wrong <= 5)
-                    ADD_FAILURE() << "pixel (" << X << ", " << Y << "): " << std::hex << Got << " not " << Want;
+                    ADD_FAILURE() << "pixel (" << X << ", " << Y << "): " << std::hex << Got << " not "
+                                  << Want;
             }
         EXPECT_EQ(Wrong, 0);
     }
@@ -38,13 +39,11 @@ TEST_F(BevelPixelsTest, HoverLook) {
     ASSERT_EQ(B->Width(), 353);
     ASSERT_EQ(B->Height(), 51);
     ExpectPixels(B, [](int X, int Y) -> std::uint32_t {
-        if (X == 352 || (Y == 50 && X >= 1))
-            return Shadow;
-        if (X == 0 || (Y == 0 && X <= 351))
-            return Highlight;
+        if (X == 352 || (Y == 50 && X >= 1)) return Shadow;
+        if (X == 0 || (Y == 0 && X <= 351)) return Highlight;
         return Face;
     });
-    EXPECT_EQ(H->Pixel(F->Handle(), 24 + 352, 113), Shadow);     // top-right corner: the right column
+    EXPECT_EQ(H->Pixel(F->Handle(), 24 + 352, 113), Shadow);       // top-right corner: the right column
     EXPECT_EQ(H->Pixel(F->Handle(), 24 + 0, 113 + 50), Highlight); // bottom-left corner: the left column
 }
 

@@ -16,7 +16,7 @@
 constexpr std::uint32_t Face = 0xC0C0C0, Shadow = 0x808080, Highlight = 0xFFFFFF;
 
 class THoverForm : public TForm {
-public:
+  public:
     THoverBevel* HoverBevel1 = nullptr;
     THoverBevel* HoverBevel5 = nullptr;
     THoverBevel* HoverBevel0 = nullptr;
@@ -25,11 +25,12 @@ public:
     std::function<void(TObject*)> OnAnyClick;
 
     explicit THoverForm(TComponent* AOwner) : TForm(AOwner) {
-        LoadLayout("HoverForm", {Field("HoverBevel1", HoverBevel1), Field("HoverBevel5", HoverBevel5),
-                                 Field("HoverBevel0", HoverBevel0), Method("FormCreate", this, &THoverForm::FormCreate),
-                                 Method("HoverBevel1Click", this, &THoverForm::Click),
-                                 Method("HoverBevel5Click", this, &THoverForm::Click),
-                                 Method("HoverBevel0Click", this, &THoverForm::Click)});
+        LoadLayout("HoverForm",
+                   {Field("HoverBevel1", HoverBevel1), Field("HoverBevel5", HoverBevel5),
+                    Field("HoverBevel0", HoverBevel0), Method("FormCreate", this, &THoverForm::FormCreate),
+                    Method("HoverBevel1Click", this, &THoverForm::Click),
+                    Method("HoverBevel5Click", this, &THoverForm::Click),
+                    Method("HoverBevel0Click", this, &THoverForm::Click)});
     }
     void FormCreate(TObject*) {
         ++Creates;
@@ -38,13 +39,12 @@ public:
     void Click(TObject* Sender) {
         auto* B = static_cast<THoverBevel*>(Sender);
         Clicks.push_back({B, {B->Shape(), B->Style()}});
-        if (OnAnyClick)
-            OnAnyClick(Sender);
+        if (OnAnyClick) OnAnyClick(Sender);
     }
 };
 
 class CoreTest : public ::testing::Test {
-protected:
+  protected:
     THeadlessBackend* H = nullptr;
 
     void SetUp() override {

@@ -97,8 +97,7 @@ TEST_F(FormTest, IdleModalRunWaitsWithoutADeadline) {
     THoverForm F(nullptr);
     int Waits = 0;
     H->OnWait = [&] {
-        if (++Waits == 1)
-            F.Close();
+        if (++Waits == 1) F.Close();
     };
     EXPECT_EQ(F.ShowModal(), mrCancel);
     EXPECT_EQ(Waits, 1);
@@ -111,8 +110,7 @@ TEST_F(FormTest, IdleModalRunWaitsWithoutADeadline) {
 TEST_F(FormTest, ErrorInAHandlerGoesToTheErrorDisplay) {
     THoverForm F(nullptr);
     F.OnAnyClick = [&](TObject* Sender) {
-        if (Sender == F.HoverBevel1)
-            throw EFOpenError("Cannot open file SetupDat\\kvrx10d.pck");
+        if (Sender == F.HoverBevel1) throw EFOpenError("Cannot open file SetupDat\\kvrx10d.pck");
         F.Close();
     };
     int Step = 0;
@@ -142,14 +140,15 @@ TEST_F(FormTest, ErrorInAHandlerGoesToTheErrorDisplay) {
 }
 
 class TFailingCreate : public TForm {
-public:
+  public:
     THoverBevel *HoverBevel1 = nullptr, *HoverBevel5 = nullptr, *HoverBevel0 = nullptr;
     explicit TFailingCreate(TComponent* AOwner) : TForm(AOwner) {
-        LoadLayout("HoverForm", {Field("HoverBevel1", HoverBevel1), Field("HoverBevel5", HoverBevel5),
-                                 Field("HoverBevel0", HoverBevel0), Method("FormCreate", this, &TFailingCreate::Fail),
-                                 Method("HoverBevel1Click", this, &TFailingCreate::Fail),
-                                 Method("HoverBevel5Click", this, &TFailingCreate::Fail),
-                                 Method("HoverBevel0Click", this, &TFailingCreate::Fail)});
+        LoadLayout("HoverForm",
+                   {Field("HoverBevel1", HoverBevel1), Field("HoverBevel5", HoverBevel5),
+                    Field("HoverBevel0", HoverBevel0), Method("FormCreate", this, &TFailingCreate::Fail),
+                    Method("HoverBevel1Click", this, &TFailingCreate::Fail),
+                    Method("HoverBevel5Click", this, &TFailingCreate::Fail),
+                    Method("HoverBevel0Click", this, &TFailingCreate::Fail)});
         Completed = true;
     }
     void Fail(TObject*) { throw Exception("Not now!"); }
@@ -165,7 +164,9 @@ TEST_F(FormTest, ErrorInOnCreateIsShownAndCreationGoesOn) {
 
 TEST_F(FormTest, LastResortHandlerShowsTheErrorAndGivesExitCode1) {
     EXPECT_EQ(RunProgram([] {}), 0);
-    EXPECT_EQ(RunProgram([] { throw ELayoutError("HoverForm, line 4: unknown property Colour of THoverBevel"); }), 1);
+    EXPECT_EQ(
+        RunProgram([] { throw ELayoutError("HoverForm, line 4: unknown property Colour of THoverBevel"); }),
+        1);
     ASSERT_EQ(H->MessageBoxes().size(), 1u);
     EXPECT_EQ(H->MessageBoxes()[0].Text, "HoverForm, line 4: unknown property Colour of THoverBevel.");
     EXPECT_EQ(H->MessageBoxes()[0].Icon, MB_ICONSTOP);

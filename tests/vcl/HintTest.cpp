@@ -2,7 +2,7 @@
 
 namespace {
 class HintTest : public CoreTest {
-protected:
+  protected:
     std::unique_ptr<THoverForm> F;
     void SetUp() override {
         CoreTest::SetUp();
@@ -32,9 +32,9 @@ TEST_F(HintTest, ShownAfter500msAndHiddenAfter2500ms) {
     const TPoint P = H->Pointer();
     const int Cw = H->CharWidth({"MS Sans Serif", -11}), Lh = H->LineHeight({"MS Sans Serif", -11});
     EXPECT_EQ(HintBounds(), Bounds(P.X, P.Y + 20, 32 * Cw + 6, Lh + 4));
-    EXPECT_EQ(H->Pixel(Hint(), 1, 1), 0xFFFFE1u);   // tooltip background
-    EXPECT_EQ(H->Pixel(Hint(), 0, 0), Highlight);   // raised edge
-    EXPECT_EQ(H->Pixel(Hint(), 3, 3), 0x000000u);   // tooltip text
+    EXPECT_EQ(H->Pixel(Hint(), 1, 1), 0xFFFFE1u); // tooltip background
+    EXPECT_EQ(H->Pixel(Hint(), 0, 0), Highlight); // raised edge
+    EXPECT_EQ(H->Pixel(Hint(), 3, 3), 0x000000u); // tooltip text
     Advance(2499);
     EXPECT_NE(Hint(), 0u);
     Advance(1);

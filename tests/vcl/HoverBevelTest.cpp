@@ -2,7 +2,7 @@
 
 namespace {
 class HoverBevelTest : public CoreTest {
-protected:
+  protected:
     std::unique_ptr<THoverForm> F;
     THoverBevel* B = nullptr;
 
@@ -159,7 +159,9 @@ TEST_F(HoverBevelTest, OnClickThatOpensAMessageBoxGetsTheReleaseFirst) {
         LookInBox = Look(B);
         CaptureInBox = H->CaptureWindow();
     };
-    F->OnAnyClick = [](TObject*) { ShowPlainMessage("Chyba instalace [ErrorCode: #3, SetupDat\\kvrx10d.pck]"); };
+    F->OnAnyClick = [](TObject*) {
+        ShowPlainMessage("Chyba instalace [ErrorCode: #3, SetupDat\\kvrx10d.pck]");
+    };
     Inside();
     Press();
     ASSERT_EQ(H->MessageBoxes().size(), 1u);

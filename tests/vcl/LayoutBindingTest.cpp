@@ -5,7 +5,7 @@
 namespace {
 // A form built from layout text given by the test.
 class TTextForm : public TForm {
-public:
+  public:
     TImage* Image1 = nullptr;
     THoverBevel* HoverBevel1 = nullptr;
     TTextForm(std::string_view Text, bool WithFields = true) : TForm(nullptr) {
@@ -20,19 +20,19 @@ public:
 };
 
 std::string Layout(const std::string& ImageProps, const std::string& BevelProps) {
-    return "object TestForm: TTestForm\n"            // line 1
-           "  BorderStyle = bsNone\n"                 // 2
-           "  ClientWidth = 401\n"                    // 3
-           "  ClientHeight = 201\n"                   // 4
-           "  object Image1: TImage\n"                // 5
-           "    Align = alClient\n"                   // 6
-           "    Stretch = True\n" +                   // 7
-           ImageProps +                               // 8, when given
+    return "object TestForm: TTestForm\n" // line 1
+           "  BorderStyle = bsNone\n"     // 2
+           "  ClientWidth = 401\n"        // 3
+           "  ClientHeight = 201\n"       // 4
+           "  object Image1: TImage\n"    // 5
+           "    Align = alClient\n"       // 6
+           "    Stretch = True\n" +       // 7
+           ImageProps +                   // 8, when given
            "  end\n"
            "  object HoverBevel1: THoverBevel\n"
            "    Left = 24\n"
            "    Anchors = [akLeft, akTop]\n" +
-           BevelProps +                               // 12 without image properties
+           BevelProps + // 12 without image properties
            "  end\n"
            "end\n";
 }
@@ -64,11 +64,13 @@ TEST_F(LayoutBindingTest, ErrorsNameTheLine) {
     const std::pair<std::string, std::string> Cases[] = {
         {Layout("", "    Colour = 5\n"), "TestForm, line 12: unknown property Colour of THoverBevel"},
         {Layout("", "    Shape = bsRound\n"), "TestForm, line 12: Shape: unknown value bsRound"},
-        {Layout("", "    OnClick = Missing\n"), "TestForm, line 12: OnClick: the form has no published handler Missing"},
+        {Layout("", "    OnClick = Missing\n"),
+         "TestForm, line 12: OnClick: the form has no published handler Missing"},
         {Layout("", "    Left = 'x'\n"), "TestForm, line 12: Left: a number was expected, not 'x'"},
         {Layout("    Picture = 'nothere.jpg'\n", ""),
          "TestForm, line 8: Picture: The picture nothere.jpg is not in the program"},
-        {"object TestForm: TTestForm\n  object Image1: TImages\n  end\nend\n", "TestForm, line 2: unknown class TImages"},
+        {"object TestForm: TTestForm\n  object Image1: TImages\n  end\nend\n",
+         "TestForm, line 2: unknown class TImages"},
         {"object TestForm: TTestForm\n  object Other: TImage\n  end\nend\n",
          "TestForm, line 2: the form has no published field Other"},
         {"object TestForm: TTestForm\n  object Image1: TBevel\n  end\nend\n",

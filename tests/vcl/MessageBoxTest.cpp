@@ -5,7 +5,7 @@
 namespace {
 // The toolkit's own message box, for window systems without a native one.
 class MessageBoxTest : public CoreTest {
-protected:
+  protected:
     std::unique_ptr<THoverForm> F;
     void SetUp() override {
         CoreTest::SetUp();
@@ -47,7 +47,7 @@ TEST_F(MessageBoxTest, ModalCentredWithCaptionIconAndOkOnEnter) {
     EXPECT_EQ(IconCentre, 0xFF0000u);
     EXPECT_EQ(Text, "Cannot open file x.");
     EXPECT_TRUE(H->Window(F->Handle())->Enabled); // enabled again
-    EXPECT_EQ(H->ActiveWindow(), F->Handle());   // and active again
+    EXPECT_EQ(H->ActiveWindow(), F->Handle());    // and active again
     EXPECT_EQ(TMessageForm::Showing(), nullptr);
 }
 

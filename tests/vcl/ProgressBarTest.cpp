@@ -8,17 +8,18 @@
 
 namespace {
 class TBarForm : public TForm {
-public:
+  public:
     TPanel* Panel1 = nullptr;
     TLabel* Label1 = nullptr;
     TProgressBar* ProgressBar1 = nullptr;
     explicit TBarForm(TComponent* AOwner) : TForm(AOwner) {
-        LoadLayout("BarForm", {Field("Panel1", Panel1), Field("Label1", Label1), Field("ProgressBar1", ProgressBar1)});
+        LoadLayout("BarForm",
+                   {Field("Panel1", Panel1), Field("Label1", Label1), Field("ProgressBar1", ProgressBar1)});
     }
 };
 
 class ProgressBarTest : public CoreTest {
-protected:
+  protected:
     std::unique_ptr<TBarForm> F;
     TProgressBar* Bar = nullptr;
     void SetUp() override {

@@ -7,9 +7,10 @@ static std::unique_ptr<TBackend>& CurrentBackend() {
 
 TBackend& Backend() {
     auto& B = CurrentBackend();
-    if (!B)
-        B = CreateBackend();
+    if (!B) B = CreateBackend();
     return *B;
 }
 
-void SetBackend(std::unique_ptr<TBackend> B) { CurrentBackend() = std::move(B); }
+void SetBackend(std::unique_ptr<TBackend> B) {
+    CurrentBackend() = std::move(B);
+}

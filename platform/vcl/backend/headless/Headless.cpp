@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-TNativeWindow THeadlessBackend::CreateWindow(TWindowKind Kind, const TRect& Bounds, const std::string& Caption,
-                                             TNativeWindow Owner) {
+TNativeWindow THeadlessBackend::CreateWindow(TWindowKind Kind, const TRect& Bounds,
+                                             const std::string& Caption, TNativeWindow Owner) {
     const TNativeWindow Id = FNextId++;
     TWindow& W = FWindows[Id];
     W.Id = Id;
@@ -27,23 +27,19 @@ TNativeWindow THeadlessBackend::AddForeignWindow(const TRect& Bounds) {
 void THeadlessBackend::RemoveWindow(TNativeWindow W) {
     FWindows.erase(W);
     std::erase(FOrder, W);
-    if (FActive == W)
-        FActive = 0;
-    if (FCapture == W)
-        FCapture = 0;
+    if (FActive == W) FActive = 0;
+    if (FCapture == W) FCapture = 0;
 }
 
 void THeadlessBackend::Raise(TNativeWindow W) {
-    if (!FWindows.count(W))
-        return;
+    if (!FWindows.count(W)) return;
     std::erase(FOrder, W);
     FOrder.push_back(W);
 }
 
 void THeadlessBackend::ShowWindow(TNativeWindow W, bool Visible) {
     TWindow* Win = Window(W);
-    if (!Win)
-        return;
+    if (!Win) return;
     Win->Visible = Visible;
     if (Visible)
         Raise(W);
@@ -52,24 +48,20 @@ void THeadlessBackend::ShowWindow(TNativeWindow W, bool Visible) {
 }
 
 void THeadlessBackend::MoveWindow(TNativeWindow W, const TRect& Bounds) {
-    if (TWindow* Win = Window(W))
-        Win->Bounds = Bounds;
+    if (TWindow* Win = Window(W)) Win->Bounds = Bounds;
 }
 
 void THeadlessBackend::ActivateWindow(TNativeWindow W) {
-    if (Window(W))
-        FActive = W;
+    if (Window(W)) FActive = W;
 }
 
 void THeadlessBackend::EnableWindow(TNativeWindow W, bool Enabled) {
-    if (TWindow* Win = Window(W))
-        Win->Enabled = Enabled;
+    if (TWindow* Win = Window(W)) Win->Enabled = Enabled;
 }
 
 void THeadlessBackend::Present(TNativeWindow W, const TPixelBuffer& Pixels, const TRect& Region) {
     TWindow* Win = Window(W);
-    if (!Win)
-        return;
+    if (!Win) return;
     if (Win->Presented.Width != Pixels.Width || Win->Presented.Height != Pixels.Height)
         Win->Presented.Resize(Pixels.Width, Pixels.Height);
     const TRect R = IntersectRect(Region, Bounds(0, 0, Pixels.Width, Pixels.Height));
@@ -81,8 +73,7 @@ void THeadlessBackend::Present(TNativeWindow W, const TPixelBuffer& Pixels, cons
 }
 
 void THeadlessBackend::SetPointerShape(TNativeWindow W, TCursor Shape) {
-    if (TWindow* Win = Window(W))
-        Win->Shape = Shape;
+    if (TWindow* Win = Window(W)) Win->Shape = Shape;
 }
 
 THeadlessBackend::TWindow* THeadlessBackend::Window(TNativeWindow W) {
@@ -92,8 +83,7 @@ THeadlessBackend::TWindow* THeadlessBackend::Window(TNativeWindow W) {
 
 std::uint32_t THeadlessBackend::Pixel(TNativeWindow W, int X, int Y) {
     TWindow* Win = Window(W);
-    if (!Win || X < 0 || Y < 0 || X >= Win->Presented.Width || Y >= Win->Presented.Height)
-        return 0xFFFFFFFFu;
+    if (!Win || X < 0 || Y < 0 || X >= Win->Presented.Width || Y >= Win->Presented.Height) return 0xFFFFFFFFu;
     return Win->Presented.At(X, Y);
 }
 
@@ -110,8 +100,7 @@ TCursor THeadlessBackend::Shape(TNativeWindow W) {
 TNativeWindow THeadlessBackend::TopWindow(TWindowKind Kind) const {
     for (auto It = FOrder.rbegin(); It != FOrder.rend(); ++It) {
         const TWindow& W = FWindows.at(*It);
-        if (W.Visible && !W.Foreign && W.Kind == Kind)
-            return W.Id;
+        if (W.Visible && !W.Foreign && W.Kind == Kind) return W.Id;
     }
     return 0;
 }
@@ -119,8 +108,7 @@ TNativeWindow THeadlessBackend::TopWindow(TWindowKind Kind) const {
 THeadlessBackend::TWindow* THeadlessBackend::WindowAt(TPoint P) {
     for (auto It = FOrder.rbegin(); It != FOrder.rend(); ++It) {
         TWindow& W = FWindows.at(*It);
-        if (W.Visible && W.Kind != TWindowKind::Hint && W.Bounds.Contains(P))
-            return &W;
+        if (W.Visible && W.Kind != TWindowKind::Hint && W.Bounds.Contains(P)) return &W;
     }
     return nullptr;
 }
@@ -144,15 +132,15 @@ bool THeadlessBackend::WaitEvent(TBackendEvent& Event, std::int64_t Deadline) {
         FQueue.pop_front();
         return true;
     }
-    if (++FIdleWaits > 10000 || (Deadline < 0 && !Hooked))
-        throw TStalled{};
-    if (Deadline >= 0)
-        FNow = std::max(FNow, Deadline);
+    if (++FIdleWaits > 10000 || (Deadline < 0 && !Hooked)) throw TStalled{};
+    if (Deadline >= 0) FNow = std::max(FNow, Deadline);
     return false;
 }
 
 // Text: each byte a box of half the font's height wide, the line the height plus two.
-int THeadlessBackend::CharWidth(const TFontSpec& Font) const { return std::max(1, (std::abs(Font.Height) + 1) / 2); }
+int THeadlessBackend::CharWidth(const TFontSpec& Font) const {
+    return std::max(1, (std::abs(Font.Height) + 1) / 2);
+}
 int THeadlessBackend::LineHeight(const TFontSpec& Font) const {
     return Font.Height < 0 ? -Font.Height + 2 : std::max(Font.Height, 1);
 }
@@ -166,9 +154,9 @@ void THeadlessBackend::DrawText(TPixelBuffer& Target, const TRect& Clip, TPoint 
     const int Cw = CharWidth(Font), Lh = LineHeight(Font);
     const TRect Area = IntersectRect(Clip, Bounds(0, 0, Target.Width, Target.Height));
     for (size_t I = 0; I < Text.size(); ++I) {
-        if (Text[I] == ' ')
-            continue;
-        const TRect Box = IntersectRect(Bounds(Origin.X + static_cast<int>(I) * Cw, Origin.Y + 1, Cw - 1, Lh - 2), Area);
+        if (Text[I] == ' ') continue;
+        const TRect Box =
+            IntersectRect(Bounds(Origin.X + static_cast<int>(I) * Cw, Origin.Y + 1, Cw - 1, Lh - 2), Area);
         for (int Y = Box.Top; Y < Box.Bottom; ++Y)
             for (int X = Box.Left; X < Box.Right; ++X)
                 Target.At(X, Y) = Rgb;
@@ -177,8 +165,7 @@ void THeadlessBackend::DrawText(TPixelBuffer& Target, const TRect& Clip, TPoint 
 
 bool THeadlessBackend::NativeMessageBox(const std::string& Text, const std::string& Caption, unsigned Icon,
                                         TNativeWindow Owner) {
-    if (!NativeMessageBoxes)
-        return false;
+    if (!NativeMessageBoxes) return false;
     FBoxes.push_back({Text, Caption, Icon, Owner});
     if (OnMessageBox) {
         auto Hook = OnMessageBox;

@@ -20,7 +20,7 @@
 #include <vector>
 
 class THeadlessBackend : public TBackend {
-public:
+  public:
     struct TWindow {
         TNativeWindow Id = 0;
         TWindowKind Kind = TWindowKind::Normal;
@@ -107,13 +107,13 @@ public:
     bool WaitEvent(TBackendEvent& Event, std::int64_t Deadline) override;
     bool EventPending() override { return !FQueue.empty(); }
     TSize MeasureText(const TFontSpec& Font, const std::string& Text) override;
-    void DrawText(TPixelBuffer& Target, const TRect& Clip, TPoint Origin, const TFontSpec& Font, std::uint32_t Rgb,
-                  const std::string& Text) override;
+    void DrawText(TPixelBuffer& Target, const TRect& Clip, TPoint Origin, const TFontSpec& Font,
+                  std::uint32_t Rgb, const std::string& Text) override;
     std::int64_t Now() override { return FNow; }
     bool NativeMessageBox(const std::string& Text, const std::string& Caption, unsigned Icon,
                           TNativeWindow Owner) override;
 
-private:
+  private:
     TWindow* WindowAt(TPoint P); // topmost visible window there, foreign included; hints are see-through
     TNativeWindow PointerTarget();
     void QueuePointer(TBackendEvent::TKind Kind, int Button);

@@ -1,3 +1,5 @@
 #include "vcl/backend/headless/Headless.h"
 
-std::unique_ptr<TBackend> CreateBackend() { return std::make_unique<THeadlessBackend>(); }
+std::unique_ptr<TBackend> CreateBackend() {
+    return std::make_unique<THeadlessBackend>();
+}

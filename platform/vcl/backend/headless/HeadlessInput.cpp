@@ -3,18 +3,15 @@
 // Pointer input goes to the capturing window wherever the pointer is, else to the window under it; another
 // program's window or a disabled window of ours gets none.
 TNativeWindow THeadlessBackend::PointerTarget() {
-    if (FCapture && Window(FCapture))
-        return FCapture;
+    if (FCapture && Window(FCapture)) return FCapture;
     TWindow* W = WindowAt(FPointer);
-    if (!W || W->Foreign || !W->Enabled)
-        return 0;
+    if (!W || W->Foreign || !W->Enabled) return 0;
     return W->Id;
 }
 
 void THeadlessBackend::QueuePointer(TBackendEvent::TKind Kind, int Button) {
     const TNativeWindow Target = PointerTarget();
-    if (!Target)
-        return;
+    if (!Target) return;
     const TRect& B = Window(Target)->Bounds;
     TBackendEvent E;
     E.Kind = Kind;
@@ -32,16 +29,16 @@ void THeadlessBackend::MovePointer(int X, int Y) {
 // A press activates the window it lands on, as window systems do.
 void THeadlessBackend::PressButton(int Button) {
     const TNativeWindow Target = PointerTarget();
-    if (Target && Window(Target)->Kind != TWindowKind::Hint)
-        FActive = Target;
+    if (Target && Window(Target)->Kind != TWindowKind::Hint) FActive = Target;
     QueuePointer(TBackendEvent::ButtonDown, Button);
 }
 
-void THeadlessBackend::ReleaseButton(int Button) { QueuePointer(TBackendEvent::ButtonUp, Button); }
+void THeadlessBackend::ReleaseButton(int Button) {
+    QueuePointer(TBackendEvent::ButtonUp, Button);
+}
 
 void THeadlessBackend::PressKey(unsigned KeyCode) {
-    if (!FActive)
-        return;
+    if (!FActive) return;
     TBackendEvent E;
     E.Kind = TBackendEvent::Key;
     E.Window = FActive;
