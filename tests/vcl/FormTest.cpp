@@ -189,6 +189,21 @@ TEST_F(FormTest, PointerShapes) {
     EXPECT_EQ(H->Shape(F.Handle()), crHandPoint);
 }
 
+TEST_F(FormTest, ExposedRegionIsPresentedAgainFromTheBuffer) {
+    THoverForm F(nullptr);
+    F.Show();
+    Application->Settle();
+    const int Before = H->PresentCount(F.Handle());
+    TBackendEvent E;
+    E.Kind = TBackendEvent::Expose;
+    E.Window = F.Handle();
+    E.Rect = Bounds(10, 20, 30, 40);
+    H->Queue(E);
+    Application->Settle();
+    EXPECT_EQ(H->PresentCount(F.Handle()), Before + 1);
+    EXPECT_EQ(H->Window(F.Handle())->PresentedRegions.back(), Bounds(10, 20, 30, 40));
+}
+
 TEST_F(FormTest, ScaledForAnotherResolution) {
     H->SetPixelsPerInch(120);
     THoverForm F(nullptr);

@@ -221,6 +221,17 @@ TEST_F(HoverBevelTest, HiddenControlGetsNothingAndIsNotPainted) {
     EXPECT_EQ(H->Pixel(F->Handle(), 376, 163), Face);
 }
 
+// The idle step finds a disabled control all the same; button messages pass it by.
+TEST_F(HoverBevelTest, DisabledControlHoversButTakesNoPress) {
+    B->SetEnabled(false);
+    Inside();
+    EXPECT_EQ(Look(B), Hover);
+    Press();
+    EXPECT_EQ(Look(B), Hover);
+    EXPECT_TRUE(F->Clicks.empty());
+    Release();
+}
+
 TEST_F(HoverBevelTest, ForeignWindowOverTheControlCountsAsLeaving) {
     Inside();
     EXPECT_EQ(Look(B), Hover);
