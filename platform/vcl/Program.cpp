@@ -42,8 +42,9 @@ int RunProgram(const std::function<void()>& Body) {
     } catch (const std::exception& E) {
         try {
             Application->HandleException(E);
-        } catch (const std::exception& Inner) {
-            std::fprintf(stderr, "%s\n%s\n", E.what(), Inner.what());
+        } catch (const std::exception&) {
+            // Most often the same failure again (no window system): the one sentence says it all.
+            std::fprintf(stderr, "%s\n", E.what());
         }
         return 1;
     }
