@@ -1,10 +1,6 @@
 #pragma once
 // Forms (the only controls with a native window), the application and the screen.
 
-#ifdef _WIN32
-#include "win32/Win32.h" // windows.h renames MessageBox; every user of this header must see the same name
-#endif
-
 #include "vcl/Binding.h"
 #include "vcl/Controls.h"
 #include "vcl/backend/Backend.h"
