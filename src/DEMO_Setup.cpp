@@ -13,9 +13,14 @@ const char* const RunOnceKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Ru
 const char* const RunOnceValue = "ClearRix7ins.tmp";
 constexpr DWORD ChunkSize = 4096;
 
-bool FolderExists(const AnsiString& Path) {
+// Whether the staging folder exists. A link there (a symbolic link, a junction) would send the copies and the
+// cleaner somewhere else, so it is refused rather than used.
+bool StagingFolderExists(const AnsiString& Path) {
     DWORD Attributes = GetFileAttributesA(Path.c_str());
-    return Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (Attributes == INVALID_FILE_ATTRIBUTES || !(Attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    if (Attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        throw Exception(Format("The staging folder %s is a link to another place and is not used", {Path}));
+    return true;
 }
 
 bool FileExists(const AnsiString& Path) {
@@ -140,20 +145,22 @@ void TDEMOAutorunF::HoverBevel1Click(TObject*) {
 }
 
 AnsiString TDEMOAutorunF::GetTempDir() {
-    // A path longer than the buffer is answered with the size it needs; ask again with that size.
+    // A path longer than the buffer is answered with the size it needs; ask again with that size. Without a
+    // temporary folder the copies would land beside the launcher, on the medium: refuse instead.
     AnsiString Path(MAX_PATH, '\0');
-    DWORD Length = GetTempPathA(static_cast<DWORD>(Path.size()), Path.data());
-    while (Length >= Path.size()) {
+    for (;;) {
+        DWORD Length = GetTempPathA(static_cast<DWORD>(Path.size()), Path.data());
+        if (Length == 0)
+            throw Exception(Format("No temporary folder can be used: %s", {SysErrorMessage(GetLastError())}));
+        bool Fits = Length < Path.size();
         Path.resize(Length);
-        Length = GetTempPathA(static_cast<DWORD>(Path.size()), Path.data());
+        if (Fits) return Path;
     }
-    Path.resize(Length);
-    return Path;
 }
 
 void TDEMOAutorunF::MakeTemp() {
     AnsiString Folder = GetTempDir() + StagingFolderName;
-    if (FolderExists(Folder)) return;
+    if (StagingFolderExists(Folder)) return;
     if (!CreateDirectoryA(Folder.c_str(), nullptr)) throw EInOutError(static_cast<int>(GetLastError()));
 }
 
@@ -163,7 +170,7 @@ bool TDEMOAutorunF::CopyPackage(const AnsiString& SourceStem, const AnsiString& 
     AnsiString Folder = GetTempDir() + StagingFolderName;
     AnsiString Target = Folder + "\\" + FileNamePart(SourceStem) + TargetExt;
 
-    if (FolderExists(Folder))
+    if (StagingFolderExists(Folder))
         DeleteFileA(Target.c_str());
     else if (!CreateDirectoryA(Folder.c_str(), nullptr))
         throw EInOutError(static_cast<int>(GetLastError()));
