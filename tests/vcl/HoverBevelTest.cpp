@@ -176,6 +176,41 @@ TEST_F(HoverBevelTest, OnClickThatOpensAMessageBoxGetsTheReleaseFirst) {
     EXPECT_EQ(F->Clicks.size(), 1u);
 }
 
+// The messages themselves, as a control that extends the hot area sees them after the base handling.
+class TRecordingBevel : public THoverBevel {
+  public:
+    using THoverBevel::THoverBevel;
+    struct TEntry {
+        unsigned Msg;
+        int X, Y;
+        bool operator==(const TEntry&) const = default;
+    };
+    std::vector<TEntry> Log;
+    void WndProc(TMessage& M) override {
+        if (M.Msg != WM_MOUSEMOVE) // logged as it arrives: a press handler's message box nests messages
+            Log.push_back({M.Msg, MouseX(M.LParam), MouseY(M.LParam)});
+        THoverBevel::WndProc(M);
+    }
+};
+
+TEST_F(HoverBevelTest, MessagesByNumberAndTheCancelledCaptureRelease) {
+    auto* R = new TRecordingBevel(F.get());
+    R->SetParent(F.get());
+    R->SetBounds(200, 10, 60, 30);
+    R->OnClick = TNotifyEvent::Bind(F.get(), &THoverForm::Click);
+    F->OnAnyClick = [](TObject*) { ShowPlainMessage("x"); };
+    Application->Settle();
+    MoveTo(F.get(), 210, 20);
+    Press();
+    Release();
+    MoveTo(F.get(), 10, 10);
+    using E = TRecordingBevel::TEntry;
+    const std::vector<E> Want{{0xB013, 0, 0},         {WM_LBUTTONDOWN, 10, 10}, {WM_CANCELMODE, 0, 0},
+                              {WM_LBUTTONUP, -1, -1}, {WM_LBUTTONUP, 10, 10},   {0xB014, 0, 0}};
+    EXPECT_EQ(R->Log, Want);
+    EXPECT_EQ(F->Clicks.size(), 1u);
+}
+
 TEST_F(HoverBevelTest, OverlappingSiblingsTheLaterOneWins) {
     auto* Early = new THoverBevel(F.get());
     Early->SetParent(F.get());
