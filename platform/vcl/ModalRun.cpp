@@ -7,7 +7,8 @@ bool TApplication::ProcessOne() {
     try {
         if (Backend().EventPending()) {
             TBackendEvent E;
-            if (Backend().WaitEvent(E, -1)) DispatchOne(E);
+            // A pending event that turns out to be nothing the toolkit hears of must not block the turn.
+            if (Backend().WaitEvent(E, Backend().Now())) DispatchOne(E);
             return true;
         }
         if (PaintPending()) {
