@@ -192,6 +192,11 @@ TEST_P(E2E, SigtermEndsTheProgramWithZero) {
     EXPECT_EQ(Program.Wait(10000), 0) << ReadFile(Log);
 }
 
+TEST_P(E2E, EndOfTheSessionEndsTheProgramWithZero) {
+    X->EndSession();
+    EXPECT_EQ(Program.Wait(10000), 0) << ReadFile(Log);
+}
+
 INSTANTIATE_TEST_SUITE_P(X11, E2E, ::testing::Values(false, true),
                          [](const auto& Info) { return Info.param ? "Openbox" : "NoWindowManager"; });
 

@@ -2,6 +2,7 @@
 // The end-to-end tests' world: a private Xvfb (with openbox when asked), real processes, xdotool input and
 // screenshots read back through ImageMagick.
 
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
@@ -50,6 +51,8 @@ class TXSession {
     std::string Xdotool(const std::vector<std::string>& Args);
     std::string Helper(const std::vector<std::string>& Args);
     TScreenshot Screenshot();
+    // Ends the X server, as a log-off ends the session's clients' connections.
+    void EndSession() { FServer.Signal(SIGTERM); }
 
   private:
     std::string FDisplay;

@@ -161,9 +161,8 @@ bool TX11Backend::Translate(void* Raw, TBackendEvent& Event) {
 
 bool TX11Backend::EventPending() {
     if (!FQueue.empty() || x11::SignalSeen) return true;
-    if (x11::DisplayLost) return !FLostReported;
     // Events this back end handles itself are taken now, so they never keep the idle step from running.
-    while (XPending(FDisplay) > 0) {
+    while (!x11::DisplayLost && XPending(FDisplay) > 0) {
         XEvent E;
         XNextEvent(FDisplay, &E);
         TBackendEvent Event;
@@ -172,19 +171,22 @@ bool TX11Backend::EventPending() {
             return true;
         }
     }
+    // A connection found lost just now is news too: it ends the run as Terminate.
+    if (x11::DisplayLost) return !FLostReported;
     XFlush(FDisplay);
     return false;
 }
 
 bool TX11Backend::WaitEvent(TBackendEvent& Event, std::int64_t Deadline) {
     for (;;) {
+        const bool Pending = EventPending(); // may find the connection lost
         if (TakeSignal() || (x11::DisplayLost && !FLostReported)) {
             FLostReported = x11::DisplayLost;
             Event = {};
             Event.Kind = TBackendEvent::Terminate;
             return true;
         }
-        if (EventPending() && !FQueue.empty()) {
+        if (Pending && !FQueue.empty()) {
             Event = FQueue.front();
             FQueue.pop_front();
             return true;

@@ -1,0 +1,222 @@
+// The real launcher under a real X server with real pointer input: the sample medium as built, and test media
+// whose packages are small scripts. Timings are checked with wide margins only.
+
+#include "XSession.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The launcher on the 1024 x 768 screen: centred, 401 x 201.
+constexpr int WinX = 311, WinY = 283, WinW = 401, WinH = 201;
+constexpr std::uint32_t Highlight = 0xFFFFFF, Shadow = 0x808080;
+
+struct TShownWindow {
+    std::string Id;
+    int X = 0, Y = 0, Width = 0, Height = 0;
+    bool Viewable = false, OverrideRedirect = false;
+    std::string Type, Name;
+};
+
+std::vector<TShownWindow> ShownWindows(TXSession& X) {
+    std::vector<TShownWindow> Out;
+    std::istringstream Lines(X.Helper({"windows"}));
+    for (std::string Line; std::getline(Lines, Line);) {
+        std::istringstream Fields(Line);
+        TShownWindow W;
+        Fields >> W.Id >> W.X >> W.Y >> W.Width >> W.Height >> W.Viewable >> W.OverrideRedirect >> W.Type;
+        std::getline(Fields >> std::ws, W.Name);
+        if (W.Viewable) Out.push_back(W);
+    }
+    return Out;
+}
+
+void WriteAll(const fs::path& P, const std::string& Data, fs::perms Perms = fs::perms(0644)) {
+    fs::create_directories(P.parent_path());
+    std::ofstream(P, std::ios::binary) << Data;
+    fs::permissions(P, Perms);
+}
+
+std::string ReadAll(const fs::path& P) {
+    std::ifstream In(P, std::ios::binary);
+    return {std::istreambuf_iterator<char>(In), {}};
+}
+
+class LauncherE2E : public ::testing::Test {
+  protected:
+    fs::path Root, Temp, Registry, Bin;
+    std::unique_ptr<TXSession> X;
+    TProcess Launcher;
+
+    void SetUp() override {
+        char Pattern[] = "/tmp/launcher-e2e-XXXXXX";
+        Root = mkdtemp(Pattern);
+        Temp = Root / "temp";
+        Registry = Root / "registry";
+        Bin = Root / "bin";
+        fs::create_directories(Temp);
+        fs::permissions(Temp, fs::perms::owner_all);
+        // The desktop's opener, replaced by one that notes what it was given.
+        WriteAll(Bin / "xdg-open", "#!/bin/sh\necho \"$@\" >> '" + (Root / "opened").string() + "'\n",
+                 fs::perms(0755));
+        X = std::make_unique<TXSession>(false);
+    }
+    void TearDown() override {
+        if (Launcher.Running()) Launcher.Signal(SIGKILL);
+        X.reset();
+        fs::remove_all(Root);
+    }
+
+    // Starts the launcher with Medium as its current folder, as the medium's autorun does.
+    void Start(const fs::path& Medium, const fs::path& Program) {
+        std::vector<std::string> Argv = {"env",
+                                         "-C",
+                                         Medium.string(),
+                                         "TMPDIR=" + Temp.string(),
+                                         "WIN32_REGISTRY_ROOT=" + Registry.string(),
+                                         "PATH=" + Bin.string() + ":" + std::getenv("PATH"),
+                                         Program.string()};
+        Launcher = X->Start(Argv, (Root / "launcher.log").string());
+        ASSERT_TRUE(WaitFor([&] { return Main() != nullptr; }, 10000)) << ReadAll(Root / "launcher.log");
+        ASSERT_TRUE(WaitFor([&] { return X->Screenshot().Pixel(WinX + 200, WinY + 5) != 0; }, 10000));
+        X->Xdotool({"mousemove", "100", "100"});
+    }
+    const TShownWindow* Main() {
+        static std::vector<TShownWindow> Shown;
+        Shown = ShownWindows(*X);
+        for (auto& W : Shown)
+            if (!W.OverrideRedirect && W.Width == WinW && W.Height == WinH) return &W;
+        return nullptr;
+    }
+    void MoveTo(int ClientX, int ClientY) {
+        X->Xdotool({"mousemove", std::to_string(WinX + ClientX), std::to_string(WinY + ClientY)});
+    }
+    void Press(int ClientX, int ClientY) {
+        MoveTo(ClientX, ClientY);
+        X->Xdotool({"click", "1"});
+    }
+    // A medium whose packages are scripts that note their start; Padding makes the setup package large.
+    fs::path ScriptMedium(bool WithSetup, size_t Padding = 0) {
+        fs::path Medium = Root / "medium";
+        auto Script = [&](const char* Name) {
+            return "#!/bin/sh\necho \"$@\" > '" + (Root / (std::string(Name) + ".started")).string() +
+                   "'\nexit 0\n";
+        };
+        if (WithSetup)
+            WriteAll(Medium / "SetupDat/kvrx10d.pck", Script("kvrx10d") + std::string(Padding, '#'));
+        WriteAll(Medium / "SetupDat/DelTemp.pck", Script("DelTemp"));
+        return Medium;
+    }
+    fs::path RunOnceValue() const {
+        return Registry /
+               "HKEY_LOCAL_MACHINE/SOFTWARE/Microsoft/Windows/CurrentVersion/RunOnce/ClearRix7ins.tmp";
+    }
+};
+
+} // namespace
+
+TEST_F(LauncherE2E, SampleMediumHoverLooksHintPresentationAndQuit) {
+    fs::path Medium = SAMPLE_MEDIUM;
+    Start(Medium, Medium / "Setup");
+    const TShownWindow* W = Main();
+    ASSERT_NE(W, nullptr);
+    EXPECT_EQ(W->X, WinX);
+    EXPECT_EQ(W->Y, WinY);
+
+    // The raised box of the install area (24, 113, 353 x 51) over the picture.
+    TScreenshot Rest = X->Screenshot();
+    MoveTo(200, 138);
+    ASSERT_TRUE(WaitFor([&] { return X->Screenshot().Pixel(WinX + 24, WinY + 140) == Highlight; }, 5000));
+    TScreenshot Hover = X->Screenshot();
+    EXPECT_EQ(Hover.Pixel(WinX + 24, WinY + 113), Highlight);
+    EXPECT_EQ(Hover.Pixel(WinX + 375, WinY + 113), Highlight);
+    EXPECT_EQ(Hover.Pixel(WinX + 376, WinY + 113), Shadow);
+    EXPECT_EQ(Hover.Pixel(WinX + 376, WinY + 163), Shadow);
+    EXPECT_EQ(Hover.Pixel(WinX + 25, WinY + 163), Shadow);
+    EXPECT_EQ(Hover.Pixel(WinX + 24, WinY + 163), Highlight);
+    EXPECT_EQ(Hover.Pixel(WinX + 200, WinY + 140), Rest.Pixel(WinX + 200, WinY + 140))
+        << "the inside is not filled";
+    EXPECT_EQ(Hover.Pixel(WinX + 200, WinY + 82), Rest.Pixel(WinX + 200, WinY + 82))
+        << "the other areas rest";
+
+    // Its hint, after the pause, in the tooltip colours.
+    auto HintShown = [&] {
+        for (const auto& S : ShownWindows(*X))
+            if (S.OverrideRedirect && S.Width > 20 && S.Height < 40) return true;
+        return false;
+    };
+    EXPECT_TRUE(WaitFor(HintShown, 3000));
+
+    // The presentation goes to the desktop's opener with its absolute path; the launcher stays.
+    Press(200, 82);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(Root / "opened"); }, 5000));
+    EXPECT_TRUE(WaitFor(
+        [&] { return ReadAll(Root / "opened") == (Medium / "Profil/Default.htm").string() + "\n"; }, 2000));
+    EXPECT_TRUE(Launcher.Running());
+
+    Press(335, 176);
+    EXPECT_EQ(Launcher.Wait(5000), 0);
+    EXPECT_EQ(Main(), nullptr);
+}
+
+TEST_F(LauncherE2E, InstallShowsProgressStartsSetupRegistersTheCleanerAndEnds) {
+    fs::path Medium = ScriptMedium(true, 256u << 20);
+    Start(Medium, SETUP_PROGRAM);
+    Press(200, 138);
+
+    // The progress window, 234 x 49, over the middle of the launcher while the large package is copied.
+    bool ProgressSeen = WaitFor(
+        [&] {
+            for (const auto& S : ShownWindows(*X))
+                if (S.Width == 234 && S.Height == 49) return S.X == (1024 - 234) / 2 && S.Y == (768 - 49) / 2;
+            return false;
+        },
+        10000);
+    EXPECT_TRUE(ProgressSeen);
+
+    EXPECT_EQ(Launcher.Wait(30000), 0);
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(Root / "kvrx10d.started"); }, 5000)) << "setup started";
+    EXPECT_FALSE(fs::exists(Root / "DelTemp.started"));
+    std::string Data = "\"" + Temp.string() + "/Rix7ins.tmp\\DelTemp.exe\" CanDeleteTempDir=yes";
+    EXPECT_EQ(ReadAll(RunOnceValue()), "1\n" + Data + std::string(1, '\0'));
+    EXPECT_EQ(fs::file_size(Temp / "Rix7ins.tmp/kvrx10d.exe"),
+              fs::file_size(Medium / "SetupDat/kvrx10d.pck"));
+}
+
+TEST_F(LauncherE2E, MissingSetupPackageIsReportedAndTheLauncherStays) {
+    fs::path Medium = ScriptMedium(false);
+    Start(Medium, SETUP_PROGRAM);
+    Press(200, 138);
+
+    const TShownWindow* Box = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            static std::vector<TShownWindow> Shown;
+            Shown = ShownWindows(*X);
+            for (auto& S : Shown)
+                if (S.Type == "dialog") Box = &S;
+            return Box != nullptr;
+        },
+        5000));
+    EXPECT_EQ(Box->Name, "Setup") << "the application title is the caption";
+    X->Xdotool({"key", "Return"});
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            for (const auto& S : ShownWindows(*X))
+                if (S.Type == "dialog") return false;
+            return true;
+        },
+        5000));
+    EXPECT_TRUE(Launcher.Running());
+    EXPECT_NE(Main(), nullptr);
+    EXPECT_FALSE(fs::exists(RunOnceValue()));
+    EXPECT_FALSE(fs::exists(Root / "kvrx10d.started"));
+}
