@@ -80,6 +80,7 @@ class TForm : public TWinControl {
 
     // Toolkit internals, used by controls, the application and the modal run.
     void InvalidateRect(const TRect& R); // client coordinates
+    void Invalidate() override { InvalidateRect(ClientRect()); }
     bool PaintPending() const { return FHandle != 0 && Visible() && !FInvalid.IsEmpty(); }
     void DispatchEvent(const TBackendEvent& Event);
     // The form's composed pixels (what the last paint drew).
