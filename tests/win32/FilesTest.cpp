@@ -52,6 +52,31 @@ TEST_F(TFilesTest, AttributesTellFoldersFromFiles) {
     }
 }
 
+// As on Windows for a symbolic link or junction: the reparse mark with the attributes of what it points to, so
+// that a caller can refuse to write through a link.
+TEST_F(TFilesTest, AttributesMarkLinks) {
+    ASSERT_EQ(symlink(Path("folder").c_str(), Path("to-folder").c_str()), 0);
+    ASSERT_EQ(symlink(Path("file.pck").c_str(), Path("to-file").c_str()), 0);
+    WriteText(Path("read-only"), "x", 0444);
+    ASSERT_EQ(symlink(Path("read-only").c_str(), Path("to-read-only").c_str()), 0);
+    ASSERT_EQ(symlink(Path("missing").c_str(), Path("to-nothing").c_str()), 0);
+    struct TCase {
+        const char* Name;
+        DWORD Attributes;
+    } Cases[] = {
+        {"to-folder", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT},
+        {"to-file", FILE_ATTRIBUTE_REPARSE_POINT},
+        {"to-read-only", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_REPARSE_POINT},
+        {"to-nothing", FILE_ATTRIBUTE_REPARSE_POINT},
+        {"to-folder\\folder-inside-missing", INVALID_FILE_ATTRIBUTES},
+    };
+    for (const TCase& C : Cases)
+        EXPECT_EQ(GetFileAttributesA(Win(C.Name).c_str()), C.Attributes) << C.Name;
+    WriteText(Path("folder/inside"), "x");
+    EXPECT_EQ(GetFileAttributesA(Win("to-folder/inside").c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL))
+        << "a link on the way is followed; only the last name is looked at";
+}
+
 TEST_F(TFilesTest, CreateDirectoryReportsWindowsCodes) {
     struct TCase {
         const char* Name;

@@ -22,8 +22,9 @@ std::string TempPath() {
 using TPathsTest = TWin32Test;
 
 TEST_F(TPathsTest, TempPathFollowsTheWindowsBufferRule) {
-    SetEnv("TMPDIR", FFolder);
-    const std::string Expected = FFolder + "/";
+    ASSERT_EQ(mkdir(Path("temp").c_str(), 0700), 0);
+    SetEnv("TMPDIR", Path("temp"));
+    const std::string Expected = Path("temp/");
     const DWORD Length = static_cast<DWORD>(Expected.size());
     char Buffer[MAX_PATH];
     std::memset(Buffer, '#', sizeof Buffer);
@@ -34,8 +35,45 @@ TEST_F(TPathsTest, TempPathFollowsTheWindowsBufferRule) {
     ASSERT_EQ(GetTempPathA(Length + 1, Buffer), Length);
     EXPECT_EQ(std::string(Buffer), Expected);
 
-    SetEnv("TMPDIR", FFolder + "/");
+    SetEnv("TMPDIR", Path("temp/"));
     EXPECT_EQ(TempPath(), Expected) << "one separator at the end, not two";
+}
+
+// Programs are staged in the temporary folder and started from there: a TMPDIR that someone else could
+// redirect or write into is refused, as is a name that would break a quoted command line.
+TEST_F(TPathsTest, TempPathRefusesATmpdirOthersControl) {
+    ASSERT_EQ(mkdir(Path("real").c_str(), 0700), 0);
+    ASSERT_EQ(symlink(Path("real").c_str(), Path("link").c_str()), 0);
+    WriteText(Path("file"), "x");
+    ASSERT_EQ(mkdir(Path("group").c_str(), 0700), 0);
+    ASSERT_EQ(chmod(Path("group").c_str(), 0770), 0);
+    ASSERT_EQ(mkdir(Path("shared").c_str(), 0700), 0);
+    ASSERT_EQ(chmod(Path("shared").c_str(), 01777), 0);
+    ASSERT_EQ(mkdir(Path("a\"b").c_str(), 0700), 0);
+    struct TCase {
+        std::string Name;
+        DWORD Error;
+    } Cases[] = {
+        {"link", ERROR_ACCESS_DENIED},    {"link/", ERROR_ACCESS_DENIED},  {"file", ERROR_ACCESS_DENIED},
+        {"group", ERROR_ACCESS_DENIED},   {"shared", ERROR_ACCESS_DENIED}, {"a\"b", ERROR_INVALID_NAME},
+    };
+    char Buffer[MAX_PATH];
+    for (const TCase& C : Cases) {
+        SetEnv("TMPDIR", Path(C.Name));
+        SetLastError(0);
+        EXPECT_EQ(GetTempPathA(MAX_PATH, Buffer), 0u) << C.Name;
+        EXPECT_EQ(GetLastError(), C.Error) << C.Name;
+    }
+    SetEnv("TMPDIR", Path("real"));
+    EXPECT_EQ(TempPath(), Path("real/")) << "the folder itself is fine";
+    SetEnv("TMPDIR", Path("missing"));
+    EXPECT_EQ(TempPath(), Path("missing/")) << "a missing folder is answered and fails where it is used";
+
+    if (geteuid() != 0) return; // only root can give a folder away
+    ASSERT_EQ(chown(Path("real").c_str(), 65534, 65534), 0);
+    SetEnv("TMPDIR", Path("real"));
+    EXPECT_EQ(GetTempPathA(MAX_PATH, Buffer), 0u) << "a folder of another user";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 }
 
 TEST_F(TPathsTest, PrivateTempFolderIsCreatedForTheUserOnly) {
@@ -83,6 +121,7 @@ TEST_F(TPathsTest, CzechNamesRoundTrip) {
     EXPECT_EQ(std::string(Data.cFileName), CzechAnsi + ".txt");
     FindClose(Find);
 
+    ASSERT_EQ(chmod(Path(CzechUtf8).c_str(), 0700), 0);
     SetEnv("TMPDIR", Path(CzechUtf8));
     EXPECT_EQ(TempPath(), FFolder + "/" + CzechAnsi + "/");
 }

@@ -77,12 +77,18 @@ DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
     std::string Native;
     if (!Posix::NativePath(lpFileName, Native)) return INVALID_FILE_ATTRIBUTES;
     struct stat St;
-    if (stat(Native.c_str(), &St) != 0) {
+    if (lstat(Native.c_str(), &St) != 0) {
         SetLastError(Posix::PathError(errno, Native));
         return INVALID_FILE_ATTRIBUTES;
     }
     SetLastError(ERROR_SUCCESS);
-    return Attributes(St);
+    if (!S_ISLNK(St.st_mode)) return Attributes(St);
+    // A link is marked as Windows marks a symbolic link or junction, with what it points to, so that a caller
+    // can refuse to write through it. A link to nothing is still a name that exists.
+    struct stat Target;
+    if (stat(Native.c_str(), &Target) != 0) return FILE_ATTRIBUTE_REPARSE_POINT;
+    DWORD Bits = Attributes(Target);
+    return (Bits == FILE_ATTRIBUTE_NORMAL ? 0 : Bits) | FILE_ATTRIBUTE_REPARSE_POINT;
 }
 
 BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/) {

@@ -57,6 +57,20 @@ bool PrivateTempFolder(std::string& Folder) {
     return Ok;
 }
 
+// TMPDIR is taken only as the private folder is: a real folder (not a link) that belongs to the user and that no
+// one else may write, where another user could plant or swap the programs we stage. A missing folder is
+// answered, as Windows answers it, and fails where it is used.
+bool SafeTempFolder(std::string Folder) {
+    while (Folder.size() > 1 && Folder.back() == '/') Folder.pop_back();
+    struct stat St;
+    if (lstat(Folder.c_str(), &St) != 0) return true;
+    if (!S_ISDIR(St.st_mode) || St.st_uid != geteuid() || (St.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        Posix::Fail(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    return true;
+}
+
 // Copies Text into the caller's buffer by the Windows rule: the length without the terminator when it fits,
 // otherwise the size needed with the terminator, and the buffer untouched.
 DWORD Answer(const std::string& Text, DWORD Size, LPSTR Buffer) {
@@ -71,6 +85,7 @@ DWORD WINAPI GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer) {
     std::string Folder;
     if (const char* Tmp = getenv("TMPDIR"); Tmp != nullptr && *Tmp != '\0') {
         Folder = Tmp;
+        if (!SafeTempFolder(Folder)) return 0;
     } else if (!PrivateTempFolder(Folder)) {
         return 0;
     }
@@ -80,6 +95,12 @@ DWORD WINAPI GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer) {
     if (Lossy) {
         // A folder the code page cannot name could not be reached through it.
         SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+        return 0;
+    }
+    // No Windows path holds a quotation mark; one here would end the quoted program name of a command line
+    // built from the path, and what follows it would be taken as another program or its arguments.
+    if (Ansi.find('"') != std::string::npos) {
+        SetLastError(ERROR_INVALID_NAME);
         return 0;
     }
     SetLastError(ERROR_SUCCESS);
