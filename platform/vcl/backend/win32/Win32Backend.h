@@ -1,0 +1,85 @@
+#pragma once
+// The Windows back end: every toolkit window is a borderless top-level window painted from a DIB section that
+// keeps what the toolkit presented last, so that WM_PAINT needs no help from the toolkit. A hidden
+// application window owns the others: it carries the title and the program's one taskbar button.
+
+#include "Win32Text.h"
+#include "vcl/backend/Backend.h"
+
+#include "Win32Headers.h"
+
+#include <deque>
+#include <map>
+#include <string>
+
+class TWin32Backend final : public TBackend {
+  public:
+    TWin32Backend(); // raises Exception with one sentence when the window class cannot be registered
+    ~TWin32Backend() override;
+
+    TNativeWindow CreateWindow(TWindowKind Kind, const TRect& Bounds, const std::string& Caption,
+                               TNativeWindow Owner) override;
+    void DestroyWindow(TNativeWindow W) override;
+    void ShowWindow(TNativeWindow W, bool Visible) override;
+    void MoveWindow(TNativeWindow W, const TRect& Bounds) override;
+    void ActivateWindow(TNativeWindow W) override;
+    TNativeWindow ActiveWindow() override;
+    void SetApplicationTitle(const std::string& Title) override;
+    void EnableWindow(TNativeWindow W, bool Enabled) override;
+
+    void Present(TNativeWindow W, const TPixelBuffer& Pixels, const TRect& Region) override;
+
+    void SetPointerShape(TNativeWindow W, TCursor Shape) override;
+    void SetCapture(TNativeWindow W) override;
+    void ReleaseCapture() override;
+    TPoint PointerPos() override;
+    TNativeWindow WindowUnderPointer() override;
+    int PointerHeight() override;
+
+    TSize ScreenSize() override;
+    int PixelsPerInch() override;
+
+    bool WaitEvent(TBackendEvent& Event, std::int64_t Deadline) override;
+    bool EventPending() override;
+
+    TSize MeasureText(const TFontSpec& Font, const std::string& Text) override;
+    void DrawText(TPixelBuffer& Target, const TRect& Clip, TPoint Origin, const TFontSpec& Font,
+                  std::uint32_t Rgb, const std::string& Text) override;
+
+    std::int64_t Now() override;
+
+    bool NativeMessageBox(const std::string& Text, const std::string& Caption, unsigned Icon,
+                          TNativeWindow Owner) override;
+
+  private:
+    struct TWin {
+        TWindowKind Kind = TWindowKind::Normal;
+        HBITMAP Surface = nullptr; // the DIB section with the presented pixels
+        void* Bits = nullptr;      // its rows, top-down, 0x00RRGGBB
+        int Width = 0, Height = 0;
+        bool Presented = false; // the surface is whole: WM_PAINT is answered from it
+        HCURSOR Cursor = nullptr;
+    };
+
+    static LRESULT CALLBACK WindowProc(HWND H, UINT Msg, WPARAM WParam, LPARAM LParam);
+    LRESULT Handle(HWND H, UINT Msg, WPARAM WParam, LPARAM LParam);
+
+    // Windows (Win32Windows.cpp).
+    TWin* Find(HWND H);
+    void PaintFromSurface(HWND H, TWin& Win);
+    void FreeSurface(TWin& Win);
+    void UpdateApplicationWindow(bool Showing = false);
+
+    // Events (Win32Input.cpp).
+    void Post(TBackendEvent::TKind Kind, HWND H);
+    bool Pump(); // dispatches the waiting messages until one of them gives an event; false when none does
+    HCURSOR CursorFor(TCursor Shape);
+
+    HINSTANCE FInstance = nullptr;
+    HWND FApplication = nullptr;
+    std::map<HWND, TWin> FWindows;
+    std::deque<TBackendEvent> FQueue;
+    bool FQuit = false;
+    HWND FCapture = nullptr;
+    TWin32Text FText;
+};

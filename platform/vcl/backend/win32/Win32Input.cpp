@@ -1,0 +1,208 @@
+#include "Win32Backend.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+
+LRESULT CALLBACK TWin32Backend::WindowProc(HWND H, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (Msg == WM_NCCREATE)
+        SetWindowLongPtrW(
+            H, GWLP_USERDATA,
+            reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(LParam)->lpCreateParams));
+    auto* Self = reinterpret_cast<TWin32Backend*>(GetWindowLongPtrW(H, GWLP_USERDATA));
+    return Self ? Self->Handle(H, Msg, WParam, LParam) : DefWindowProcW(H, Msg, WParam, LParam);
+}
+
+void TWin32Backend::Post(TBackendEvent::TKind Kind, HWND H) {
+    TBackendEvent E;
+    E.Kind = Kind;
+    E.Window = reinterpret_cast<TNativeWindow>(H);
+    FQueue.push_back(E);
+}
+
+// Turns the messages of our windows into the toolkit's events; everything else is the system's.
+LRESULT TWin32Backend::Handle(HWND H, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    TWin* Win = Find(H);
+    if (!Win) return DefWindowProcW(H, Msg, WParam, LParam);
+    TBackendEvent E;
+    E.Window = reinterpret_cast<TNativeWindow>(H);
+    E.Pos = {GET_X_LPARAM(LParam), GET_Y_LPARAM(LParam)};
+    switch (Msg) {
+    case WM_PAINT:
+        PaintFromSurface(H, *Win);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1; // the whole client area is painted from the surface
+    case WM_MOUSEMOVE:
+        // Only the latest position matters; a move still waiting is replaced.
+        if (!FQueue.empty() && FQueue.back().Kind == TBackendEvent::PointerMove &&
+            FQueue.back().Window == E.Window)
+            FQueue.pop_back();
+        E.Kind = TBackendEvent::PointerMove;
+        FQueue.push_back(E);
+        return 0;
+    // A second press soon after the first comes as a double click (CS_DBLCLKS); the toolkit tells double
+    // clicks itself, so it is a press like any other.
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+        E.Kind = TBackendEvent::ButtonDown;
+        E.Button = Msg <= WM_LBUTTONDBLCLK ? 1 : Msg >= WM_MBUTTONDOWN ? 2 : 3;
+        FQueue.push_back(E);
+        return 0;
+    case WM_LBUTTONUP:
+    case WM_MBUTTONUP:
+    case WM_RBUTTONUP:
+        E.Kind = TBackendEvent::ButtonUp;
+        E.Button = Msg == WM_LBUTTONUP ? 1 : Msg == WM_MBUTTONUP ? 2 : 3;
+        FQueue.push_back(E);
+        return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        E.Kind = TBackendEvent::Key;
+        E.KeyCode = static_cast<unsigned>(WParam);
+        E.Pos = {};
+        FQueue.push_back(E);
+        // Alt+F4 and the like still reach the system, which turns them into WM_CLOSE.
+        return Msg == WM_SYSKEYDOWN ? DefWindowProcW(H, Msg, WParam, LParam) : 0;
+    case WM_CLOSE:
+        Post(TBackendEvent::CloseRequest, H);
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(WParam) != WA_INACTIVE)
+            Post(TBackendEvent::Activate, H);
+        else if (!Find(reinterpret_cast<HWND>(LParam)))
+            Post(TBackendEvent::Activate, nullptr);
+        break;
+    case WM_MOUSEACTIVATE:
+        if (Win->Kind == TWindowKind::Hint) return MA_NOACTIVATE;
+        break;
+    case WM_NCHITTEST:
+        // The hint lies under the pointer; it must not take the pointer from the window below.
+        if (Win->Kind == TWindowKind::Hint) return HTTRANSPARENT;
+        break;
+    case WM_SETCURSOR:
+        if (LOWORD(LParam) == HTCLIENT) {
+            SetCursor(Win->Cursor);
+            return TRUE;
+        }
+        break;
+    case WM_CAPTURECHANGED:
+        if (FCapture == H && reinterpret_cast<HWND>(LParam) != H) FCapture = nullptr;
+        return 0;
+    case WM_QUERYENDSESSION:
+        return TRUE;
+    case WM_ENDSESSION:
+        if (WParam) Post(TBackendEvent::Terminate, H);
+        return 0;
+    case WM_DPICHANGED:
+        return 0; // the toolkit scales its layouts itself; the window keeps its size and place
+    default:
+        break;
+    }
+    return DefWindowProcW(H, Msg, WParam, LParam);
+}
+
+bool TWin32Backend::Pump() {
+    MSG M;
+    while (FQueue.empty() && !FQuit && PeekMessageW(&M, nullptr, 0, 0, PM_REMOVE)) {
+        if (M.message == WM_QUIT) {
+            FQuit = true;
+            break;
+        }
+        TranslateMessage(&M);
+        DispatchMessageW(&M);
+    }
+    return !FQueue.empty() || FQuit;
+}
+
+// A waiting message that gives no event (a paint answered from the surface, a pointer query) is handled here,
+// so that "pending" always means the next WaitEvent returns at once.
+bool TWin32Backend::EventPending() {
+    return Pump();
+}
+
+bool TWin32Backend::WaitEvent(TBackendEvent& Event, std::int64_t Deadline) {
+    for (;;) {
+        if (Pump()) {
+            if (!FQueue.empty()) {
+                Event = FQueue.front();
+                FQueue.pop_front();
+            } else {
+                // WM_QUIT is reported once, like the message itself.
+                FQuit = false;
+                Event = {};
+                Event.Kind = TBackendEvent::Terminate;
+            }
+            return true;
+        }
+        DWORD Timeout = INFINITE;
+        if (Deadline >= 0) {
+            const std::int64_t Left = Deadline - Now();
+            if (Left <= 0) return false;
+            Timeout = static_cast<DWORD>(std::min<std::int64_t>(Left, 0x7FFFFFFF));
+        }
+        MsgWaitForMultipleObjectsEx(0, nullptr, Timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+}
+
+HCURSOR TWin32Backend::CursorFor(TCursor Shape) {
+    WORD Id = 32512; // IDC_ARROW
+    switch (Shape) {
+    case crHourGlass:
+        Id = 32514; // IDC_WAIT
+        break;
+    case crHandPoint:
+        Id = 32649; // IDC_HAND
+        break;
+    default:
+        break;
+    }
+    return LoadCursorW(nullptr, MAKEINTRESOURCEW(Id));
+}
+
+// The shape shows at once when the pointer is over the window: a handler that sets the busy pointer and then
+// works without taking messages gets no WM_SETCURSOR until it returns.
+void TWin32Backend::SetPointerShape(TNativeWindow W, TCursor Shape) {
+    HWND H = reinterpret_cast<HWND>(W);
+    TWin* Win = Find(H);
+    if (!Win) return;
+    Win->Cursor = CursorFor(Shape);
+    POINT P{};
+    if (FCapture == H || (GetCursorPos(&P) && GetAncestor(WindowFromPoint(P), GA_ROOT) == H))
+        SetCursor(Win->Cursor);
+}
+
+void TWin32Backend::SetCapture(TNativeWindow W) {
+    HWND H = reinterpret_cast<HWND>(W);
+    if (!Find(H)) return;
+    ::SetCapture(H);
+    FCapture = H;
+}
+
+void TWin32Backend::ReleaseCapture() {
+    FCapture = nullptr;
+    ::ReleaseCapture();
+}
+
+TPoint TWin32Backend::PointerPos() {
+    POINT P{};
+    GetCursorPos(&P);
+    return {static_cast<int>(P.x), static_cast<int>(P.y)};
+}
+
+TNativeWindow TWin32Backend::WindowUnderPointer() {
+    POINT P{};
+    if (!GetCursorPos(&P)) return 0;
+    HWND H = GetAncestor(WindowFromPoint(P), GA_ROOT);
+    return H && Find(H) ? reinterpret_cast<TNativeWindow>(H) : 0;
+}
+
+// The arrow's image ends well above the bottom of its cell; the hint goes just below the image.
+int TWin32Backend::PointerHeight() {
+    const int Cell = GetSystemMetrics(SM_CYCURSOR);
+    return Cell > 0 ? Cell * 5 / 8 : 20;
+}
