@@ -330,3 +330,21 @@ TEST_F(TDEMOAutorunFTest, PresentationIsHandedToTheOpenerAndQuitCloses) {
     EXPECT_EQ(Form->ModalResult(), mrCancel);
     setenv("PATH", OldPath.c_str(), 1);
 }
+
+TEST_F(TDEMOAutorunFTest, AStagingFolderThatIsALinkIsRefused) {
+    fs::create_directories(Root / "elsewhere");
+    fs::create_directory_symlink(Root / "elsewhere", Staging());
+    WriteScriptPackage("kvrx10d");
+    for (auto Step : std::initializer_list<std::function<void()>>{[this] { Form->MakeTemp(); },
+                                                                  [this] { CopyPackage("SetupDat\\kvrx10d"); }}) {
+        try {
+            Step();
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& E) {
+            EXPECT_EQ(E.Message(), "The staging folder " + TempAnsi() +
+                                       "Rix7ins.tmp is a link to another place and is not used");
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(Root / "elsewhere"));
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+}
