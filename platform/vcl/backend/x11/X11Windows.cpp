@@ -86,11 +86,16 @@ TNativeWindow TX11Backend::CreateWindow(TWindowKind Kind, const TRect& Bounds, c
     long Pid = getpid();
     XChangeProperty(FDisplay, Id, FAtoms[aNetWmPid], XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&Pid), 1);
-    if (Kind != TWindowKind::Dialog) {
-        long Motif[5] = {2, 0, 0, 0, 0}; // flags: decorations given; decorations: none
-        XChangeProperty(FDisplay, Id, FAtoms[aMotifHints], FAtoms[aMotifHints], 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(Motif), 5);
+    // Motif hints: flags (functions 1, decorations 2), functions, decorations. A message box keeps a title
+    // bar with only the close button (move 4, close 32; border 2, title 8, menu 16); the rest have no frame.
+    long Motif[5] = {2, 0, 0, 0, 0};
+    if (Kind == TWindowKind::Dialog) {
+        Motif[0] = 3;
+        Motif[1] = 4 | 32;
+        Motif[2] = 2 | 8 | 16;
     }
+    XChangeProperty(FDisplay, Id, FAtoms[aMotifHints], FAtoms[aMotifHints], 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(Motif), 5);
     long Type = FAtoms[Kind == TWindowKind::Dialog ? aTypeDialog
                        : Kind == TWindowKind::Hint ? aTypeTooltip
                                                    : aTypeNormal];
