@@ -61,26 +61,11 @@ bool RemoveTree(const std::string& Folder) {
     return MoveFileExA(Folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
-} // namespace
+const char* const Separators = "\\/";
 
-int main(int argc, char** argv) {
-    if (argc != 2 || std::strcmp(argv[1], Confirmation) != 0) {
-        std::fprintf(stderr, "DelTemp: nothing removed; this program is started with the argument %s only.\n",
-                     Confirmation);
-        return 2;
-    }
-    std::string Self = OwnPath();
-    size_t Slash = Self.find_last_of("\\/");
-    if (Slash == std::string::npos) return 1;
-    std::string Folder = Self.substr(0, Slash);
-    size_t ParentSlash = Folder.find_last_of("\\/");
-    std::string Name = ParentSlash == std::string::npos ? Folder : Folder.substr(ParentSlash + 1);
-    if (!SameNameIgnoringCase(Name, StagingFolderName)) {
-        std::fprintf(stderr, "DelTemp: nothing removed; %s is not a staging folder.\n", Folder.c_str());
-        return 2;
-    }
-    return RemoveTree(Folder) ? 0 : 1;
-}
+bool RemoveStagingFolder(const std::string& Folder) { return RemoveTree(Folder); }
+
+} // namespace
 
 #else
 #include <dirent.h>
@@ -124,7 +109,24 @@ bool Empty(int Fd) {
     return Ok;
 }
 
+const char* const Separators = "/";
+
+// The folder is opened by name from its parent without following a link, emptied, then removed from there.
+bool RemoveStagingFolder(const std::string& Folder) {
+    size_t Slash = Folder.rfind('/');
+    std::string Parent = Slash == 0 ? "/" : Folder.substr(0, Slash);
+    std::string Name = Folder.substr(Slash + 1);
+    int ParentFd = open(Parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (ParentFd < 0) return false;
+    int Fd = openat(ParentFd, Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    bool Ok = Fd >= 0 && Empty(Fd) && unlinkat(ParentFd, Name.c_str(), AT_REMOVEDIR) == 0;
+    close(ParentFd);
+    return Ok;
+}
+
 } // namespace
+
+#endif
 
 int main(int argc, char** argv) {
     if (argc != 2 || std::strcmp(argv[1], Confirmation) != 0) {
@@ -133,22 +135,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string Self = OwnPath();
-    size_t Slash = Self.rfind('/');
+    size_t Slash = Self.find_last_of(Separators);
     if (Slash == std::string::npos || Slash == 0) return 1;
     std::string Folder = Self.substr(0, Slash);
-    size_t ParentSlash = Folder.rfind('/');
-    std::string Parent = ParentSlash == 0 ? "/" : Folder.substr(0, ParentSlash);
-    std::string Name = Folder.substr(ParentSlash + 1);
-    if (!SameNameIgnoringCase(Name, StagingFolderName)) {
+    size_t ParentSlash = Folder.find_last_of(Separators);
+    std::string Name = ParentSlash == std::string::npos ? Folder : Folder.substr(ParentSlash + 1);
+    if (ParentSlash == std::string::npos || !SameNameIgnoringCase(Name, StagingFolderName)) {
         std::fprintf(stderr, "DelTemp: nothing removed; %s is not a staging folder.\n", Folder.c_str());
         return 2;
     }
-    int ParentFd = open(Parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (ParentFd < 0) return 1;
-    int Fd = openat(ParentFd, Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    bool Ok = Fd >= 0 && Empty(Fd) && unlinkat(ParentFd, Name.c_str(), AT_REMOVEDIR) == 0;
-    close(ParentFd);
-    if (!Ok) std::fprintf(stderr, "DelTemp: %s could not be removed completely.\n", Folder.c_str());
-    return Ok ? 0 : 1;
+    if (RemoveStagingFolder(Folder)) return 0;
+    std::fprintf(stderr, "DelTemp: %s could not be removed completely.\n", Folder.c_str());
+    return 1;
 }
-#endif
