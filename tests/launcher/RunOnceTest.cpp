@@ -1,0 +1,70 @@
+// The next start, on Linux: the run-once program takes the cleaner's entry out of the registry store and starts
+// it, and the cleaner removes the staging folder it was started from, without following links out of it.
+
+#include "win32/Win32.h"
+#include "win32/posix/RegistryStore.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const RunOnceKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+
+int Shell(const std::string& Command) { return WEXITSTATUS(std::system(Command.c_str())); }
+
+bool WaitGone(const fs::path& P) {
+    for (int I = 0; I < 100 && fs::exists(fs::symlink_status(P)); ++I)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return !fs::exists(fs::symlink_status(P));
+}
+
+class RunOnce : public ::testing::Test {
+protected:
+    fs::path Root, Staging, Outside;
+    void SetUp() override {
+        char Pattern[] = "/tmp/runonce-test-XXXXXX";
+        Root = mkdtemp(Pattern);
+        Staging = Root / "temp/Rix7ins.tmp";
+        Outside = Root / "outside";
+        fs::create_directories(Staging / "sub");
+        fs::create_directories(Outside);
+        std::ofstream(Outside / "keep.txt") << "keep";
+        fs::copy_file(DELTEMP_PROGRAM, Staging / "DelTemp.exe");
+        std::ofstream(Staging / "kvrx10d.exe") << "setup";
+        fs::create_directory_symlink(Outside, Staging / "sub/link");
+        fs::create_symlink(Outside / "keep.txt", Staging / "file-link");
+        setenv("WIN32_REGISTRY_ROOT", (Root / "registry").c_str(), 1);
+    }
+    void TearDown() override { fs::remove_all(Root); }
+};
+
+} // namespace
+
+TEST_F(RunOnce, TheCleanerEntryRunsOnceAndRemovesOnlyTheStagingFolder) {
+    std::string Entry = "\"" + Staging.string() + "\\DelTemp.exe\" CanDeleteTempDir=yes";
+    ASSERT_EQ(RegistryStore::SetValue(RunOnceKey, "ClearRix7ins.tmp", REG_SZ, std::string(Entry) + '\0'),
+              ERROR_SUCCESS);
+    EXPECT_EQ(Shell(RUNONCE_PROGRAM), 0);
+    EXPECT_TRUE(RegistryStore::ListValues(RunOnceKey).empty()) << "the entry is taken out before it runs";
+    EXPECT_TRUE(WaitGone(Staging));
+    EXPECT_TRUE(fs::exists(Outside / "keep.txt")) << "nothing outside the staging folder is removed";
+    EXPECT_TRUE(fs::exists(Root / "temp"));
+    EXPECT_EQ(Shell(RUNONCE_PROGRAM), 0) << "nothing left to run";
+}
+
+TEST_F(RunOnce, TheCleanerRefusesAnyOtherArgumentOrFolder) {
+    EXPECT_EQ(Shell("'" + (Staging / "DelTemp.exe").string() + "' 2>/dev/null"), 2);
+    EXPECT_EQ(Shell("'" + (Staging / "DelTemp.exe").string() + "' CanDeleteTempDir=no 2>/dev/null"), 2);
+    fs::copy_file(DELTEMP_PROGRAM, Root / "temp/DelTemp.exe");
+    EXPECT_EQ(Shell("'" + (Root / "temp/DelTemp.exe").string() + "' CanDeleteTempDir=yes 2>/dev/null"), 2);
+    EXPECT_TRUE(fs::exists(Staging / "kvrx10d.exe"));
+    EXPECT_TRUE(fs::exists(Root / "temp/DelTemp.exe"));
+}
