@@ -10,6 +10,12 @@ function(setup_windows_medium)
     if(NOT TARGET Setup)
         return()
     endif()
+    # A unit that only registers a layout class at start-up is linked only when another unit refers to it.
+    # MinGW gives each unit that uses a class its own copy of the class's type information, so nothing refers
+    # to the hover bevel's unit: the launcher's library goes in whole.
+    if(TARGET launcher)
+        target_link_options(Setup PRIVATE -Wl,--whole-archive $<TARGET_FILE:launcher> -Wl,--no-whole-archive)
+    endif()
     set(root ${PROJECT_BINARY_DIR}/medium)
     file(GENERATE OUTPUT ${root}/autorun.inf CONTENT "[autorun]\r\nopen=Setup.exe\r\n")
     add_custom_command(

@@ -12,8 +12,9 @@
 #endif
 // The toolkit has a MulDiv of its own, with the same rounding; the system's is declared under another name.
 #define MulDiv Win32MulDiv
-#include <shellapi.h>
 #include <windows.h>
+// (after windows.h, which it needs)
+#include <shellapi.h>
 #undef MulDiv
 
 #undef AddForm
