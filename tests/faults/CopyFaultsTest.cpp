@@ -1,0 +1,129 @@
+// Faults during the package copy: each copy either finishes whole or is reported, and no incomplete copy is
+// left in the staging folder where it could be started.
+
+#include "FaultFixture.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace {
+
+using TCopyFaultsTest = TFaultTest;
+
+const std::string Package = "SetupDat\\kvrx10d";
+
+// A read error, the source cut short or deleted while it is read, the copy deleted by someone else: injected
+// at the system-call boundary of a real launcher process.
+TEST_F(TCopyFaultsTest, FaultsWhileCopying) {
+    const std::string Data = Pattern(64 * 1024 + 5);
+    const std::string Target = (Staging() / "kvrx10d.exe").string();
+    const std::vector<std::string> Refused = {"0 Stream read error", "0 ErrorCode: #0"};
+    struct TCase {
+        const char* Name;
+        std::string Do, After;
+        std::vector<std::string> Boxes;
+        bool Copied;
+    } Cases[] = {
+        {"read error in the middle", "eio", "10000", Refused, false},
+        {"read error at the first byte", "eio", "0", Refused, false},
+        {"read error at a chunk boundary", "eio", "8192", Refused, false},
+        {"read error before the last byte", "eio", std::to_string(Data.size() - 1), Refused, false},
+        {"source cut short", "truncate", "10000", Refused, false},
+        {"source deleted: its open file reads on to the end", "remove", "10000", {}, true},
+        {"copy deleted as it is finished", "remove-target", "0", {"0 ErrorCode: #0"}, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        fs::remove_all(Staging());
+        WriteAll(Medium / "SetupDat/kvrx10d.pck", Data);
+        TRun Run = Driver({"copy", Package}, {{"LD_PRELOAD", FAULT_INJECT},
+                                              {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                                              {"FAULT_PATH", "SetupDat/kvrx10d.pck"},
+                                              {"FAULT_DO", C.Do},
+                                              {"FAULT_AFTER", C.After},
+                                              {"FAULT_TARGET", Target}});
+        ASSERT_EQ(Run.Status, 0) << Run.Out << Run.Err;
+        EXPECT_EQ(Run.Boxes, C.Boxes);
+        EXPECT_EQ(Run.Last("result"), C.Copied ? "1" : "0");
+        if (C.Copied) {
+            EXPECT_EQ(ReadAll(Target), Data);
+            EXPECT_EQ(Listing(Staging()), std::vector<std::string>{"kvrx10d.exe"});
+        } else {
+            EXPECT_TRUE(Listing(Staging()).empty()) << "no incomplete copy stays behind";
+        }
+    }
+}
+
+// A real full disk: a small file system, which root can mount (CI runs as root); skipped elsewhere.
+TEST_F(TCopyFaultsTest, AFullFileSystemIsReportedAndLeavesNoPartialCopy) {
+    fs::path Small = Root / "small";
+    fs::create_directories(Small);
+    if (mount("tmpfs", Small.c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0)
+        GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
+    struct TUnmount {
+        fs::path P;
+        ~TUnmount() { umount2(P.c_str(), MNT_DETACH); }
+    } Unmount{Small};
+    WriteAll(Medium / "SetupDat/kvrx10d.pck", Pattern(256 * 1024));
+    WriteAll(Medium / "SetupDat/DelTemp.pck", Pattern(8 * 1024));
+
+    TRun Run = Driver({"copy", Package}, {{"TMPDIR", Small.string()}});
+    ASSERT_EQ(Run.Status, 0) << Run.Err;
+    EXPECT_EQ(Run.Boxes, (std::vector<std::string>{"0 Stream write error", "0 ErrorCode: #0"}));
+    EXPECT_EQ(Run.Last("result"), "0");
+    EXPECT_EQ(Listing(Small), std::vector<std::string>{"Rix7ins.tmp"}) << "the partial copy is gone";
+
+    // The space it took is free again: a package that fits is copied whole.
+    Run = Driver({"copy", "SetupDat\\DelTemp"}, {{"TMPDIR", Small.string()}});
+    EXPECT_TRUE(Run.Boxes.empty());
+    EXPECT_EQ(ReadAll(Small / "Rix7ins.tmp/DelTemp.exe"), Pattern(8 * 1024));
+}
+
+bool SameContent(const fs::path& A, const fs::path& B) {
+    int Fa = open(A.c_str(), O_RDONLY), Fb = open(B.c_str(), O_RDONLY);
+    bool Same = Fa >= 0 && Fb >= 0;
+    std::vector<char> Ba(1 << 20), Bb(1 << 20);
+    while (Same) {
+        ssize_t Na = read(Fa, Ba.data(), Ba.size()), Nb = read(Fb, Bb.data(), Bb.size());
+        Same = Na == Nb && Na >= 0 && std::memcmp(Ba.data(), Bb.data(), static_cast<size_t>(Na)) == 0;
+        if (Na <= 0) break;
+    }
+    if (Fa >= 0) close(Fa);
+    if (Fb >= 0) close(Fb);
+    return Same;
+}
+
+// Beyond the bar's signed 32-bit range: every byte arrives, and the bar is drawn full at the end.
+TEST_F(TCopyFaultsTest, AThreeGigabyteSourceIsCopiedWholeAndTheBarEndsFull) {
+    const off_t Size = 3ll << 30;
+    struct statvfs Fs;
+    if (statvfs(Temp.c_str(), &Fs) != 0 || static_cast<off_t>(Fs.f_bavail) * Fs.f_frsize < Size + (1ll << 30))
+        GTEST_SKIP() << "not enough free space for a copy of 3 GiB";
+    fs::path Source = Medium / "SetupDat/big.pck";
+    int Fd = open(Source.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(Fd, 0);
+    ASSERT_EQ(ftruncate(Fd, Size), 0);
+    // Marks at the start, across the 2 GiB line, in the middle and at the very end.
+    for (off_t At : {off_t(0), (off_t(1) << 31) - 3, Size / 2 + 4095, Size - 8})
+        ASSERT_EQ(pwrite(Fd, "MARK1234", 8, At), 8);
+    close(Fd);
+
+    TRun Run = Driver({"copy", "SetupDat\\big"});
+    ASSERT_EQ(Run.Status, 0) << Run.Err;
+    EXPECT_TRUE(Run.Boxes.empty());
+    EXPECT_EQ(Run.Last("result"), "1");
+    fs::path Target = Staging() / "big.exe";
+    EXPECT_EQ(fs::file_size(Target), static_cast<uintmax_t>(Size));
+    EXPECT_TRUE(SameContent(Source, Target));
+    fs::remove(Target);
+
+    int Position = -1, Max = -1;
+    ASSERT_EQ(std::sscanf(Run.Last("bar").c_str(), "%d %d", &Position, &Max), 2) << Run.Out;
+    EXPECT_GT(Max, 1 << 30) << "the range is scaled to fit, not cut";
+    EXPECT_EQ(Position, Max) << "the bar was last drawn at its maximum";
+}
+
+} // namespace

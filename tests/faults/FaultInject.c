@@ -1,0 +1,58 @@
+// A fault at the system-call boundary, for the fault tests only: preloaded into a child process, it wraps
+// read() on files whose path contains FAULT_PATH. After FAULT_AFTER bytes have been read from such files it
+// does what FAULT_DO says:
+//   eio            every further read fails with EIO (a damaged disc)
+//   truncate       the file is cut to FAULT_AFTER bytes (another program shortens the source)
+//   remove         the file's name is removed (another program deletes the source)
+//   remove-target  at the end of the file, the file named by FAULT_TARGET is removed (the copy vanishes)
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+static long long Delivered;
+static int Fired;
+
+static int Marked(int Fd, char* Path, size_t Size) {
+    const char* Mark = getenv("FAULT_PATH");
+    if (Mark == NULL || *Mark == '\0') return 0;
+    char Link[64];
+    snprintf(Link, sizeof Link, "/proc/self/fd/%d", Fd);
+    ssize_t N = readlink(Link, Path, Size - 1);
+    if (N <= 0) return 0;
+    Path[N] = '\0';
+    return strstr(Path, Mark) != NULL;
+}
+
+ssize_t read(int Fd, void* Buffer, size_t Count) {
+    static ssize_t (*Next)(int, void*, size_t);
+    if (Next == NULL) Next = (ssize_t(*)(int, void*, size_t))dlsym(RTLD_NEXT, "read");
+    char Path[4096];
+    if (!Marked(Fd, Path, sizeof Path)) return Next(Fd, Buffer, Count);
+
+    const char* Action = getenv("FAULT_DO") ? getenv("FAULT_DO") : "eio";
+    long long After = getenv("FAULT_AFTER") ? atoll(getenv("FAULT_AFTER")) : 0;
+    if (strcmp(Action, "remove-target") != 0) {
+        if (Delivered >= After && strcmp(Action, "eio") == 0) {
+            errno = EIO;
+            return -1;
+        }
+        if (Delivered >= After && !Fired) {
+            Fired = 1;
+            if (strcmp(Action, "truncate") == 0 && truncate(Path, After) != 0) abort();
+            if (strcmp(Action, "remove") == 0 && unlink(Path) != 0) abort();
+        }
+        // Exactly FAULT_AFTER bytes come through before the fault.
+        if (Delivered < After && (long long)Count > After - Delivered) Count = (size_t)(After - Delivered);
+    }
+    ssize_t N = Next(Fd, Buffer, Count);
+    if (N > 0) Delivered += N;
+    if (N == 0 && !Fired && strcmp(Action, "remove-target") == 0) {
+        Fired = 1;
+        if (unlink(getenv("FAULT_TARGET")) != 0) abort();
+    }
+    return N;
+}
