@@ -1,0 +1,159 @@
+// Links and folders that others control: the launcher writes nothing through them and says why; quotes and
+// spaces in the temporary path never start a second program; the cleaner removes its staging folder and
+// nothing else, whatever links were put into it.
+
+#include "FaultFixture.h"
+
+#include <chrono>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& Done) {
+    for (int I = 0; I < 200 && !Done(); ++I) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    return Done();
+}
+
+class TSecurityTest : public TFaultTest {
+  protected:
+    fs::path Outside;
+    void SetUp() override {
+        TFaultTest::SetUp();
+        Outside = Root / "outside";
+        WriteAll(Outside / "keep.txt", "keep");
+        WriteAll(Outside / "sub/keep.txt", "keep");
+        WriteAll(Outside / "kvrx10d.exe", "someone else's program", fs::perms(0755));
+        // A program where a command line cut at a quote or a space would find one.
+        for (const char* Name : {"planted", "planted.exe", "a", "a.exe", "evil", "evil.exe"})
+            WriteAll(Root / Name, "#!/bin/sh\necho \"$0\" >> '" + (Root / "planted.started").string() + "'\n",
+                     fs::perms(0755));
+        WriteAll(Medium / "SetupDat/kvrx10d.pck",
+                 "#!/bin/sh\necho \"$@\" > '" + (Root / "setup.started").string() + "'\n");
+        fs::copy_file(DELTEMP, Medium / "SetupDat/DelTemp.pck");
+    }
+    fs::path RunOnceValue() const {
+        return Registry / "HKEY_LOCAL_MACHINE/SOFTWARE/Microsoft/Windows/CurrentVersion/RunOnce/ClearRix7ins.tmp";
+    }
+    // The launcher refused to install: it said so with the general error display (stop icon), stayed open, and
+    // wrote nothing, started nothing, registered nothing.
+    void ExpectRefused(const TRun& Run, const std::vector<std::string>& OutsideBefore) {
+        EXPECT_EQ(Run.Status, 0) << Run.Err;
+        EXPECT_EQ(Run.Last("closed"), "0") << "the launcher stays open";
+        ASSERT_EQ(Run.Boxes.size(), 1u) << Run.Out;
+        EXPECT_EQ(Run.Boxes[0].rfind("16 ", 0), 0u) << "the general error display: " << Run.Boxes[0];
+        EXPECT_GT(Run.Boxes[0].size(), 8u) << "with a message";
+        EXPECT_EQ(Listing(Outside), OutsideBefore) << "nothing written through the link";
+        EXPECT_EQ(ReadAll(Outside / "kvrx10d.exe"), "someone else's program");
+        EXPECT_FALSE(fs::exists(Medium / "Rix7ins.tmp")) << "no staging folder relative to the medium";
+        EXPECT_FALSE(fs::exists(fs::symlink_status(RunOnceValue())));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(fs::exists(Root / "setup.started"));
+        EXPECT_FALSE(fs::exists(Root / "planted.started"));
+    }
+};
+
+TEST_F(TSecurityTest, AStagingFolderThatIsALinkIsRefused) {
+    const auto Before = Listing(Outside);
+    struct TCase {
+        const char* Name;
+        fs::path Target;
+    } Cases[] = {{"a link to another folder", Outside}, {"a link to a file", Outside / "keep.txt"},
+                 {"a link to nothing", Outside / "new"}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        fs::create_symlink(C.Target, Staging());
+        ExpectRefused(Driver({"install"}), Before);
+        EXPECT_TRUE(fs::is_symlink(Staging())) << "the link is not replaced behind the user's back";
+        fs::remove(Staging());
+    }
+}
+
+TEST_F(TSecurityTest, ATemporaryFolderOthersControlIsRefused) {
+    const auto Before = Listing(Outside);
+    fs::create_directories(Root / "a\" planted \"b");
+    fs::permissions(Root / "a\" planted \"b", fs::perms::owner_all);
+    fs::create_directories(Root / "shared");
+    fs::permissions(Root / "shared", fs::perms(01777));
+    fs::create_directories(Root / "group");
+    fs::permissions(Root / "group", fs::perms(0770));
+    fs::create_directory_symlink(Outside, Root / "link");
+    struct TCase {
+        const char* Name;
+        fs::path Tmpdir;
+    } Cases[] = {
+        {"a link to another folder", Root / "link"},
+        {"a folder everyone may write", Root / "shared"},
+        {"a folder the group may write", Root / "group"},
+        {"a file", Outside / "keep.txt"},
+        {"a path with quotation marks", Root / "a\" planted \"b"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        ExpectRefused(Driver({"install"}, {{"TMPDIR", C.Tmpdir.string()}}), Before);
+        EXPECT_FALSE(fs::exists(C.Tmpdir / "Rix7ins.tmp"));
+    }
+    if (geteuid() != 0) return; // only root can give a folder away
+    fs::create_directories(Root / "foreign");
+    fs::permissions(Root / "foreign", fs::perms::owner_all);
+    ASSERT_EQ(chown((Root / "foreign").c_str(), 65534, 65534), 0);
+    SCOPED_TRACE("a folder of another user");
+    ExpectRefused(Driver({"install"}, {{"TMPDIR", (Root / "foreign").string()}}), Before);
+    EXPECT_FALSE(fs::exists(Root / "foreign/Rix7ins.tmp"));
+}
+
+// A link planted where the copy goes is replaced by the copy; what it pointed to is not written.
+TEST_F(TSecurityTest, ALinkPlantedAsTheCopyIsNotWrittenThrough) {
+    const auto Before = Listing(Outside);
+    fs::create_directories(Staging());
+    fs::create_symlink(Outside / "kvrx10d.exe", Staging() / "kvrx10d.exe");
+    fs::create_symlink(Outside / "not-yet", Staging() / "DelTemp.exe");
+    TRun Run = Driver({"install"});
+    EXPECT_EQ(Run.Last("closed"), "1") << Run.Out << Run.Err;
+    EXPECT_TRUE(Run.Boxes.empty());
+    EXPECT_FALSE(fs::is_symlink(Staging() / "kvrx10d.exe"));
+    EXPECT_EQ(ReadAll(Staging() / "kvrx10d.exe"), ReadAll(Medium / "SetupDat/kvrx10d.pck"));
+    EXPECT_FALSE(fs::is_symlink(Staging() / "DelTemp.exe"));
+    EXPECT_EQ(Listing(Outside), Before);
+    EXPECT_EQ(ReadAll(Outside / "kvrx10d.exe"), "someone else's program");
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(Root / "setup.started"); }));
+}
+
+// The whole life of an install from a temporary folder with spaces in its path, beside programs named like
+// its first word: the launcher starts its own copy, the next start runs the cleaner, and the cleaner removes
+// the staging folder with every link someone put into it, and nothing those links point to.
+TEST_F(TSecurityTest, SpacesInTheTemporaryPathStartOnlyTheStagedPrograms) {
+    const fs::path Tmp = Root / "evil dir" / "a b";
+    fs::create_directories(Tmp);
+    fs::permissions(Root / "evil dir", fs::perms::owner_all);
+    fs::permissions(Tmp, fs::perms::owner_all);
+    TRun Run = Driver({"install"}, {{"TMPDIR", Tmp.string()}});
+    ASSERT_EQ(Run.Last("closed"), "1") << Run.Out << Run.Err;
+    EXPECT_TRUE(Run.Boxes.empty());
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(Root / "setup.started"); })) << "the staged setup started";
+    EXPECT_EQ(ReadAll(Root / "setup.started"), "\n") << "with no arguments";
+
+    const fs::path Staged = Tmp / "Rix7ins.tmp";
+    fs::create_directory_symlink(Outside, Staged / "folder-link");
+    fs::create_directory_symlink(Root, Staged / "up-link");
+    fs::create_symlink(Outside / "keep.txt", Staged / "file-link");
+    fs::create_hard_link(Outside / "keep.txt", Staged / "hard-link");
+    fs::create_directories(Staged / "deep/deeper");
+    fs::create_directory_symlink(Outside / "sub", Staged / "deep/deeper/link");
+    fs::create_symlink("../../../../outside/keep.txt", Staged / "deep/deeper/relative-link");
+    const auto Before = Listing(Outside);
+
+    TRun Next = Program({RUNONCE}, LauncherEnv(), Root);
+    EXPECT_EQ(Next.Status, 0) << Next.Err;
+    EXPECT_TRUE(WaitFor([&] { return !fs::exists(fs::symlink_status(Staged)); })) << "the cleaner ran";
+    EXPECT_EQ(Listing(Outside), Before);
+    EXPECT_EQ(ReadAll(Outside / "keep.txt"), "keep");
+    EXPECT_EQ(ReadAll(Outside / "sub/keep.txt"), "keep");
+    EXPECT_TRUE(fs::is_directory(Tmp)) << "the temporary folder itself stays";
+    EXPECT_TRUE(fs::exists(Root / "evil"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(fs::exists(Root / "planted.started")) << ReadAll(Root / "planted.started");
+}
+
+} // namespace
