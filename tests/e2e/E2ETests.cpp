@@ -25,7 +25,7 @@ constexpr std::uint32_t Highlight = 0xFFFFFF, Shadow = 0x808080, InfoBk = 0xFFFF
 struct TWindowInfo {
     std::string Id;
     int X = 0, Y = 0, Width = 0, Height = 0;
-    bool Viewable = false, OverrideRedirect = false;
+    bool Viewable = false, OverrideRedirect = false, SkipTaskbar = false;
     std::string Type, Name;
 };
 
@@ -35,7 +35,8 @@ std::vector<TWindowInfo> Windows(TXSession& X) {
     for (std::string Line; std::getline(Lines, Line);) {
         std::istringstream Fields(Line);
         TWindowInfo W;
-        Fields >> W.Id >> W.X >> W.Y >> W.Width >> W.Height >> W.Viewable >> W.OverrideRedirect >> W.Type;
+        Fields >> W.Id >> W.X >> W.Y >> W.Width >> W.Height >> W.Viewable >> W.OverrideRedirect >>
+            W.SkipTaskbar >> W.Type;
         std::getline(Fields >> std::ws, W.Name);
         Out.push_back(W);
     }
@@ -97,7 +98,9 @@ TEST_P(E2E, WindowIsCentredBorderlessAndOnTheTaskbarWithTheTitle) {
     EXPECT_EQ(W->X, WinX);
     EXPECT_EQ(W->Y, WinY);
     EXPECT_EQ(W->Height, WinH);
-    EXPECT_FALSE(W->Name.empty());
+    // The one taskbar entry carries the application title: the program file's name.
+    EXPECT_EQ(W->Name, E2E_FORM ? "e2e_form" : "Probe");
+    EXPECT_FALSE(W->SkipTaskbar);
     TScreenshot Shot = X->Screenshot();
     // The picture reaches every corner of the window and not a pixel further: no frame, no title bar.
     for (auto [Cx, Cy] : {std::pair{0, 0}, {WinW - 1, 0}, {0, WinH - 1}, {WinW - 1, WinH - 1}}) {
@@ -145,7 +148,9 @@ TEST_P(E2E, RaisedBoxUnderThePointerSunkenFrameWhileTheButtonIsHeld) {
     const std::vector<TExpect> Rest{{0, 0, Pic}, {W - 1, H - 1, Pic}, {W / 2, 0, Pic}, {0, H / 2, Pic}};
 
     ASSERT_TRUE(Check(Rest));
-    MoveTo(HotX + 100, HotY + 20);
+    // Near the area's top-left corner, so that its hint, which shows below the pointer after the pause,
+    // covers none of the pixels checked.
+    MoveTo(HotX + 3, HotY + 3);
     EXPECT_TRUE(WaitFor([&] { return Check(Hover); }, 5000)) << "hover";
     X->Xdotool({"mousedown", "1"});
     EXPECT_TRUE(WaitFor([&] { return Check(Pressed); }, 5000)) << "pressed";
@@ -168,6 +173,7 @@ TEST_P(E2E, HintAppearsAfterThePauseBelowThePointerAndHidesLater) {
     ASSERT_TRUE(WaitFor([&] { return (Hint = HintWindow()).has_value(); }, 5000));
     const std::int64_t Shown = NowMs();
     EXPECT_GE(Shown - Moved, 250) << "the hint waits for its pause";
+    EXPECT_TRUE(Hint->SkipTaskbar);
     EXPECT_EQ(Hint->X, PointerX);
     EXPECT_GT(Hint->Y, PointerY);
     TScreenshot Shot = X->Screenshot();
@@ -199,6 +205,21 @@ TEST_P(E2E, EndOfTheSessionEndsTheProgramWithZero) {
 
 INSTANTIATE_TEST_SUITE_P(X11, E2E, ::testing::Values(false, true),
                          [](const auto& Info) { return Info.param ? "Openbox" : "NoWindowManager"; });
+
+// The layout is made for 96 dpi; a server that says 120 (Xft.dpi) gets the font 14 pixels high, whose
+// 16-pixel line scales the 401 x 201 window by 16/13, centred again.
+TEST(E2EResolution, WindowFollowsTheServersXftDpi) {
+    TXSession X(false);
+    X.Helper({"resources", "Xft.dpi:\t120"});
+    TProcess P = X.Start({E2E_PROGRAM});
+    std::vector<TWindowInfo> Shown;
+    ASSERT_TRUE(WaitFor([&] { return !(Shown = Windows(X)).empty() && Shown[0].Viewable; }, 10000));
+    if (!E2E_FORM) GTEST_SKIP() << "the back-end probe does not scale";
+    EXPECT_EQ(Shown[0].Width, 494);
+    EXPECT_EQ(Shown[0].Height, 247);
+    EXPECT_EQ(Shown[0].X, (1024 - 494) / 2);
+    EXPECT_EQ(Shown[0].Y, (768 - 247) / 2);
+}
 
 TEST(E2ENoDisplay, OneSentenceOnStandardErrorAndExitCodeOne) {
     std::string Log = std::string(::testing::TempDir()) + "e2e-nodisplay.log";

@@ -1,9 +1,10 @@
 // Small questions to the X server that xdotool cannot ask, for the end-to-end tests:
 //   xhelper windows              the program's windows (class "Setup"): id x y width height viewable
-//                                override-redirect type name
+//                                override-redirect skip-taskbar type name
 //   xhelper cursor               a signature of the pointer's current image
 //   xhelper cursor-of SHAPE      the signature of a cursor-font shape (hand2, left_ptr, watch), shown briefly
 //   xhelper close ID             a window manager's close request (WM_DELETE_WINDOW) to window ID
+//   xhelper resources TEXT       sets the server's resources (what xrdb would load), e.g. "Xft.dpi: 120"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -41,6 +42,22 @@ std::string Property(Window W, const char* Name, Atom Type) {
     return Out;
 }
 
+bool HasState(Window W, const char* State) {
+    Atom Actual, Wanted = XInternAtom(D, State, False);
+    int Format;
+    unsigned long Count, After;
+    unsigned char* Data = nullptr;
+    bool Found = false;
+    if (XGetWindowProperty(D, W, XInternAtom(D, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM, &Actual,
+                           &Format, &Count, &After, &Data) == Success &&
+        Data) {
+        for (unsigned long I = 0; I < Count; ++I)
+            Found |= reinterpret_cast<long*>(Data)[I] == static_cast<long>(Wanted);
+        XFree(Data);
+    }
+    return Found;
+}
+
 void ListWindows(Window W, int Depth) {
     XClassHint Class{};
     if (XGetClassHint(D, W, &Class)) {
@@ -55,8 +72,9 @@ void ListWindows(Window W, int Depth) {
             XTranslateCoordinates(D, W, DefaultRootWindow(D), 0, 0, &X, &Y, &Child);
             std::string Type = Property(W, "_NET_WM_WINDOW_TYPE", XA_ATOM);
             std::string Name = Property(W, "_NET_WM_NAME", XInternAtom(D, "UTF8_STRING", False));
-            std::printf("0x%lx %d %d %d %d %d %d %s %s\n", W, X, Y, A.width, A.height,
-                        A.map_state == IsViewable, A.override_redirect, Type.empty() ? "-" : Type.c_str(),
+            std::printf("0x%lx %d %d %d %d %d %d %d %s %s\n", W, X, Y, A.width, A.height,
+                        A.map_state == IsViewable, A.override_redirect,
+                        HasState(W, "_NET_WM_STATE_SKIP_TASKBAR"), Type.empty() ? "-" : Type.c_str(),
                         Name.c_str());
             return;
         }
@@ -118,6 +136,12 @@ int Close(const char* Id) {
     XSync(D, False);
     return 0;
 }
+void SetResources(const char* Text) {
+    std::string Value = std::string(Text) + "\n";
+    XChangeProperty(D, DefaultRootWindow(D), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(Value.data()), static_cast<int>(Value.size()));
+    XSync(D, False);
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -132,6 +156,8 @@ int main(int argc, char** argv) {
         return CursorOf(argv[2]);
     else if (Cmd == "close" && argc > 2)
         return Close(argv[2]);
+    else if (Cmd == "resources" && argc > 2)
+        SetResources(argv[2]);
     else
         return 2;
     return 0;
