@@ -86,6 +86,35 @@ class E2E : public ::testing::TestWithParam<bool> {
     }
 
     static constexpr std::uint32_t Picture = 0x3060A0;
+#if E2E_FORM
+    // Expected pixels of the hot area, in its own coordinates; Pic stands for the picture's colour, compared
+    // within JPEG's tolerance.
+    static constexpr std::uint32_t Pic = 0x01000000;
+    struct TExpect {
+        int X, Y;
+        std::uint32_t Rgb;
+    };
+    bool Check(const std::vector<TExpect>& Pixels) {
+        TScreenshot Shot = X->Screenshot();
+        for (auto [Px, Py, Rgb] : Pixels) {
+            std::uint32_t Got = Shot.Pixel(WinX + HotX + Px, WinY + HotY + Py);
+            if (Rgb == Pic ? !Close(Got, Picture, 24) : Got != Rgb) return false;
+        }
+        return true;
+    }
+    static constexpr int W = HotW, H = HotH;
+    const std::vector<TExpect> Hover{{0, 0, Highlight},     {0, H - 1, Highlight},  {W - 2, 0, Highlight},
+                                     {W / 2, 0, Highlight}, {W - 1, 0, Shadow},     {W - 1, H - 1, Shadow},
+                                     {1, H - 1, Shadow},    {W / 2, H - 1, Shadow}, {W / 2, H / 2, Pic}};
+    const std::vector<TExpect> Pressed{
+        {0, 0, Shadow},         {W - 2, 0, Shadow},        {0, H - 2, Shadow},
+        {W - 2, H - 2, Shadow}, {W - 2, 1, Shadow},        {1, H - 2, Shadow},
+        {1, 1, Highlight},      {W - 1, 1, Highlight},     {W - 1, H - 1, Highlight},
+        {1, H - 1, Highlight},  {W / 2, H - 1, Highlight}, {W - 1, 0, Pic},
+        {0, H - 1, Pic},        {W / 2, H / 2, Pic}};
+    const std::vector<TExpect> Rest{{0, 0, Pic}, {W - 1, H - 1, Pic}, {W / 2, 0, Pic}, {0, H / 2, Pic}};
+#endif
+
     std::unique_ptr<TXSession> X;
     std::vector<TWindowInfo> Shown;
     std::string Log;
@@ -110,6 +139,17 @@ TEST_P(E2E, WindowIsCentredBorderlessAndOnTheTaskbarWithTheTitle) {
     }
 }
 
+TEST_P(E2E, PixelsUncoveredByAnotherWindowAreShownAgain) {
+    // Away from the pointer and the hot area, so that nothing but the exposure can bring the picture back.
+    TProcess Cover(
+        {XHELPER, "cover", std::to_string(WinX + 150), std::to_string(WinY + 10), "60", "30", "700"},
+        X->Env());
+    ASSERT_TRUE(WaitFor([&] { return X->Screenshot().Pixel(WinX + 170, WinY + 20) == 0x000000; }, 5000));
+    ASSERT_EQ(Cover.Wait(10000), 0);
+    EXPECT_TRUE(
+        WaitFor([&] { return Close(X->Screenshot().Pixel(WinX + 170, WinY + 20), Picture, 24); }, 5000));
+}
+
 TEST_P(E2E, HandPointerOverTheHotAreaArrowElsewhere) {
     std::string Hand = X->Helper({"cursor-of", "hand2"}), Arrow = X->Helper({"cursor-of", "left_ptr"});
     ASSERT_NE(Hand, Arrow);
@@ -121,32 +161,6 @@ TEST_P(E2E, HandPointerOverTheHotAreaArrowElsewhere) {
 
 #if E2E_FORM
 TEST_P(E2E, RaisedBoxUnderThePointerSunkenFrameWhileTheButtonIsHeld) {
-    constexpr std::uint32_t Pic = 0x01000000; // stands for the picture's colour, within JPEG's tolerance
-    struct TExpect {
-        int X, Y;
-        std::uint32_t Rgb;
-    };
-    auto Check = [&](const std::vector<TExpect>& Pixels) {
-        TScreenshot Shot = X->Screenshot();
-        bool Good = true;
-        for (auto [Px, Py, Rgb] : Pixels) {
-            std::uint32_t Got = Shot.Pixel(WinX + HotX + Px, WinY + HotY + Py);
-            if (Rgb == Pic ? !Close(Got, Picture, 24) : Got != Rgb) Good = false;
-        }
-        return Good;
-    };
-    constexpr int W = HotW, H = HotH;
-    const std::vector<TExpect> Hover{{0, 0, Highlight},     {0, H - 1, Highlight},  {W - 2, 0, Highlight},
-                                     {W / 2, 0, Highlight}, {W - 1, 0, Shadow},     {W - 1, H - 1, Shadow},
-                                     {1, H - 1, Shadow},    {W / 2, H - 1, Shadow}, {W / 2, H / 2, Pic}};
-    const std::vector<TExpect> Pressed{
-        {0, 0, Shadow},         {W - 2, 0, Shadow},        {0, H - 2, Shadow},
-        {W - 2, H - 2, Shadow}, {W - 2, 1, Shadow},        {1, H - 2, Shadow},
-        {1, 1, Highlight},      {W - 1, 1, Highlight},     {W - 1, H - 1, Highlight},
-        {1, H - 1, Highlight},  {W / 2, H - 1, Highlight}, {W - 1, 0, Pic},
-        {0, H - 1, Pic},        {W / 2, H / 2, Pic}};
-    const std::vector<TExpect> Rest{{0, 0, Pic}, {W - 1, H - 1, Pic}, {W / 2, 0, Pic}, {0, H / 2, Pic}};
-
     ASSERT_TRUE(Check(Rest));
     // Near the area's top-left corner, so that its hint, which shows below the pointer after the pause,
     // covers none of the pixels checked.
@@ -158,6 +172,23 @@ TEST_P(E2E, RaisedBoxUnderThePointerSunkenFrameWhileTheButtonIsHeld) {
     EXPECT_TRUE(WaitFor([&] { return Check(Hover); }, 5000)) << "released";
     MoveTo(200, 20);
     EXPECT_TRUE(WaitFor([&] { return Check(Rest); }, 5000)) << "left";
+}
+
+TEST_P(E2E, AnotherProgramsWindowOverTheAreaEndsTheHoverAndItsPixelsComeBack) {
+    MoveTo(HotX + 3, HotY + 3);
+    ASSERT_TRUE(WaitFor([&] { return Check(Hover); }, 5000));
+    // A black window under the pointer, over none of the checked pixels, for two seconds.
+    TProcess Cover({XHELPER, "cover", std::to_string(WinX + HotX + 2), std::to_string(WinY + HotY + 2), "40",
+                    "15", "2000"},
+                   X->Env());
+    EXPECT_TRUE(WaitFor([&] { return Check(Rest); }, 5000)) << "the area under another window is not hovered";
+    ASSERT_EQ(Cover.Wait(10000), 0);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return Check(Hover) && Check({{10, 10, Pic}, {40, 15, Pic}});
+        },
+        5000))
+        << "hover again, and what the other window covered is shown again";
 }
 
 TEST_P(E2E, HintAppearsAfterThePauseBelowThePointerAndHidesLater) {

@@ -4,6 +4,7 @@
 //   xhelper cursor               a signature of the pointer's current image
 //   xhelper cursor-of SHAPE      the signature of a cursor-font shape (hand2, left_ptr, watch), shown briefly
 //   xhelper close ID             a window manager's close request (WM_DELETE_WINDOW) to window ID
+//   xhelper cover X Y W H MS     another program's window over that rectangle of the screen for MS ms
 //   xhelper resources TEXT       sets the server's resources (what xrdb would load), e.g. "Xft.dpi: 120"
 
 #include <X11/Xatom.h>
@@ -136,6 +137,23 @@ int Close(const char* Id) {
     XSync(D, False);
     return 0;
 }
+int Cover(char** Args) {
+    XSetWindowAttributes A{};
+    A.override_redirect = True;
+    A.background_pixel = BlackPixel(D, DefaultScreen(D));
+    Window W =
+        XCreateWindow(D, DefaultRootWindow(D), std::atoi(Args[0]), std::atoi(Args[1]),
+                      static_cast<unsigned>(std::atoi(Args[2])), static_cast<unsigned>(std::atoi(Args[3])), 0,
+                      CopyFromParent, InputOutput, nullptr, CWOverrideRedirect | CWBackPixel, &A);
+    XSelectInput(D, W, EnterWindowMask | PointerMotionMask);
+    XMapRaised(D, W);
+    XSync(D, False);
+    usleep(static_cast<useconds_t>(std::atoi(Args[4])) * 1000);
+    XDestroyWindow(D, W);
+    XSync(D, False);
+    return 0;
+}
+
 void SetResources(const char* Text) {
     std::string Value = std::string(Text) + "\n";
     XChangeProperty(D, DefaultRootWindow(D), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
@@ -156,6 +174,8 @@ int main(int argc, char** argv) {
         return CursorOf(argv[2]);
     else if (Cmd == "close" && argc > 2)
         return Close(argv[2]);
+    else if (Cmd == "cover" && argc > 6)
+        return Cover(argv + 2);
     else if (Cmd == "resources" && argc > 2)
         SetResources(argv[2]);
     else
