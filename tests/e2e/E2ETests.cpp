@@ -216,6 +216,45 @@ TEST_P(E2E, HintAppearsAfterThePauseBelowThePointerAndHidesLater) {
     ASSERT_TRUE(WaitFor([&] { return !HintWindow(); }, 10000));
     EXPECT_GE(NowMs() - Shown, 1500) << "the hint stays for its display time";
 }
+
+// What the launcher's copy does: the busy pointer and an always-on-top progress window, then seconds without
+// a turn of the message loop. Everything must show at once, and the hint that the press hid must not stay
+// behind on the screen.
+TEST_P(E2E, BusyHandlerShowsTheWatchAndTheProgressWindowAtOnce) {
+    auto Geometry = [](const std::string& Signature) { return Signature.substr(0, Signature.find(':')); };
+    const std::string Watch =
+        Geometry(X->Helper({"cursor-of", "watch"})); // animated: only its geometry is stable
+    MoveTo(300, 172);
+    std::optional<TWindowInfo> Hint;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (auto& W : Windows(*X))
+                if (W.Viewable && W.OverrideRedirect) Hint = W;
+            return Hint.has_value();
+        },
+        5000));
+    X->Xdotool({"click", "1"});
+    const TWindowInfo* Progress = nullptr;
+    auto ProgressShown = [&] {
+        Progress = nullptr;
+        for (auto& W : Windows(*X))
+            if (W.Viewable && W.Width == 234 && W.Height == 49) Progress = &W;
+        return Progress != nullptr;
+    };
+    ASSERT_TRUE(WaitFor(ProgressShown, 2500));
+    EXPECT_EQ(Progress->X, (1024 - 234) / 2);
+    EXPECT_TRUE(Progress->SkipTaskbar);
+    EXPECT_EQ(Geometry(X->Helper({"cursor"})), Watch);
+    TScreenshot Shot = X->Screenshot();
+    EXPECT_EQ(Shot.Pixel(Progress->X + 117, Progress->Y + 24), 0xC0C0C0u) << "painted, on top";
+    int HintPixels = 0;
+    for (int Y = Hint->Y; Y < Hint->Y + Hint->Height; ++Y)
+        for (int Xp = Hint->X; Xp < Hint->X + Hint->Width; ++Xp)
+            HintPixels += Shot.Pixel(Xp, Y) == InfoBk;
+    EXPECT_EQ(HintPixels, 0) << "the hidden hint's place shows the window below again";
+    EXPECT_TRUE(WaitFor([&] { return !ProgressShown(); }, 10000));
+    EXPECT_NE(Geometry(X->Helper({"cursor"})), Watch);
+}
 #endif
 
 TEST_P(E2E, CloseRequestEndsTheProgramWithZero) {

@@ -162,7 +162,13 @@ void SetResources(const char* Text) {
 }
 } // namespace
 
+// Windows come and go while they are listed; a vanished one is simply not listed.
+int IgnoreError(Display*, XErrorEvent*) {
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    XSetErrorHandler(IgnoreError);
     D = XOpenDisplay(nullptr);
     if (!D || argc < 2) return 2;
     std::string Cmd = argv[1];

@@ -88,6 +88,9 @@ class TX11Backend final : public TBackend {
     void SetNames(TNativeWindow W, const TWin& Win);
     void SetState(TNativeWindow W, const TWin& Win);
     void SetSizeHints(TNativeWindow W, const TRect& Bounds);
+    void WaitViewable(TNativeWindow W);
+    void RepairExposures(bool Sync);
+    static int IsRepairableExpose(_XDisplay* D, union _XEvent* E, char* Self);
     void AllocImage(TWin& Win);
     void FreeImage(TWin& Win);
     void PutImage(TNativeWindow W, TWin& Win, const TRect& Region);

@@ -112,7 +112,8 @@ TX11Backend::TX11Backend() {
 TX11Backend::~TX11Backend() {
     if (x11::DisplayLost) {
         // Nothing may be asked of a lost connection; the kept copies are ours alone.
-        for (auto& [Id, Win] : FWindows) FreeImage(Win);
+        for (auto& [Id, Win] : FWindows)
+            FreeImage(Win);
         return;
     }
     while (!FWindows.empty())

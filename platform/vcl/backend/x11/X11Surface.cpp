@@ -73,7 +73,26 @@ void TX11Backend::Present(TNativeWindow W, const TPixelBuffer& Pixels, const TRe
     // Exposures are answered from the copy once the toolkit has given the whole window.
     if (R.Left == 0 && R.Top == 0 && R.Right >= Img->width && R.Bottom >= Img->height) Win->Presented = true;
     PutImage(W, *Win, R);
+    RepairExposures(false);
     XFlush(FDisplay);
+}
+
+int TX11Backend::IsRepairableExpose(Display*, XEvent* E, char* Self) {
+    if (E->type != x11::ExposeEvent) return False;
+    auto* B = reinterpret_cast<TX11Backend*>(Self);
+    auto It = B->FWindows.find(E->xany.window);
+    return It != B->FWindows.end() && It->second.Presented;
+}
+
+// Exposures of windows whose pixels are all kept are answered here, not only in the event wait: while the
+// copy loop runs, no event is waited for, yet a hidden hint or a closed window uncovers the launcher window.
+void TX11Backend::RepairExposures(bool Sync) {
+    if (Sync) XSync(FDisplay, False);
+    XEvent E;
+    while (XCheckIfEvent(FDisplay, &E, IsRepairableExpose, reinterpret_cast<XPointer>(this)))
+        if (TWin* Win = Find(E.xany.window))
+            PutImage(E.xany.window, *Win,
+                     Bounds(E.xexpose.x, E.xexpose.y, E.xexpose.width, E.xexpose.height));
 }
 
 void TX11Backend::PutImage(TNativeWindow W, TWin& Win, const TRect& Region) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <poll.h>
 #include <unistd.h>
 
 namespace x11 {
@@ -154,6 +155,7 @@ void TX11Backend::DestroyWindow(TNativeWindow W) {
     FreeImage(*Win);
     XDestroyWindow(FDisplay, W);
     FWindows.erase(W);
+    RepairExposures(true);
     XFlush(FDisplay);
 }
 
@@ -167,6 +169,7 @@ void TX11Backend::ShowWindow(TNativeWindow W, bool Visible) {
         SetNames(W, *Win);
         XMoveWindow(FDisplay, W, Win->Bounds.Left, Win->Bounds.Top);
         XMapRaised(FDisplay, W);
+        WaitViewable(W);
     } else {
         if (FCapture == W) ReleaseCapture();
         Win->FocusOnMap = false;
@@ -174,8 +177,23 @@ void TX11Backend::ShowWindow(TNativeWindow W, bool Visible) {
             XUnmapWindow(FDisplay, W);
         else
             XWithdrawWindow(FDisplay, W, FScreen);
+        RepairExposures(true);
     }
     XFlush(FDisplay);
+}
+
+// A window manager maps a window when it gets round to it, and pixels put before that are lost. The toolkit
+// presents right after showing, and the progress window is never painted again by an event loop during the
+// copy, so showing waits (briefly, bounded) until the window can be seen.
+void TX11Backend::WaitViewable(TNativeWindow W) {
+    const std::int64_t End = Now() + 1000;
+    for (;;) {
+        XWindowAttributes A{};
+        if (!XGetWindowAttributes(FDisplay, W, &A) || A.map_state == IsViewable || x11::DisplayLost ||
+            Now() >= End)
+            return;
+        poll(nullptr, 0, 2);
+    }
 }
 
 void TX11Backend::MoveWindow(TNativeWindow W, const TRect& Bounds) {
