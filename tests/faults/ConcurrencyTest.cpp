@@ -21,7 +21,8 @@ using TConcurrencyTest = TFaultTest;
 
 std::string SizeAndHash(const std::string& Data) {
     std::uint64_t Hash = 14695981039346656037ull;
-    for (unsigned char C : Data) Hash = (Hash ^ C) * 1099511628211ull;
+    for (unsigned char C : Data)
+        Hash = (Hash ^ C) * 1099511628211ull;
     char Text[64];
     std::snprintf(Text, sizeof Text, "%zu %016llx\n", Data.size(), static_cast<unsigned long long>(Hash));
     return Text;
@@ -61,7 +62,8 @@ TEST_F(TConcurrencyTest, TwoLaunchersAtOnceNeverStartAMixedOrCutCopy) {
     }
     EXPECT_GT(Installed, 0);
     auto Started = [&] { return std::distance(fs::directory_iterator(Records), fs::directory_iterator()); };
-    for (int I = 0; I < 200 && Started() < Installed; ++I) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    for (int I = 0; I < 200 && Started() < Installed; ++I)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(Started(), Installed) << "each launcher that closed started one whole setup program";
     for (auto& Record : fs::directory_iterator(Records))
@@ -84,7 +86,7 @@ std::string ReadSome(int Fd) {
 
 TEST_F(TConcurrencyTest, ARegistryWriterKilledAtAnyMomentLeavesEachValueOldOrNew) {
     const std::string Key = std::string("HKEY_LOCAL_MACHINE\\") + FaultRegistry::Key;
-    setenv("WIN32_REGISTRY_ROOT", Registry.c_str(), 1); // the store read back here is the writer's
+    setenv("WIN32_REGISTRY_ROOT", Registry.c_str(), 1);    // the store read back here is the writer's
     std::vector<unsigned> Stored(FaultRegistry::Count, 0); // 0: not written yet
     unsigned Next = 1;
     std::mt19937 Random(20261215);
@@ -109,11 +111,12 @@ TEST_F(TConcurrencyTest, ARegistryWriterKilledAtAnyMomentLeavesEachValueOldOrNew
             Confirmed.at(Index) = Generation;
         }
         for (int I = 0; I < FaultRegistry::Count; ++I) {
-            SCOPED_TRACE(std::string("round ") + std::to_string(Rounds) + ", value " + FaultRegistry::Names[I]);
+            SCOPED_TRACE(std::string("round ") + std::to_string(Rounds) + ", value " +
+                         FaultRegistry::Names[I]);
             // Old: the last whole write known; new: the one that may have been under way at the kill.
-            std::set<unsigned> Allowed = Confirmed[I] >= 0
-                                             ? std::set<unsigned>{unsigned(Confirmed[I]), unsigned(Confirmed[I] + 1)}
-                                             : std::set<unsigned>{Stored[I], Next};
+            std::set<unsigned> Allowed =
+                Confirmed[I] >= 0 ? std::set<unsigned>{unsigned(Confirmed[I]), unsigned(Confirmed[I] + 1)}
+                                  : std::set<unsigned>{Stored[I], Next};
             RegistryStore::TValue Value;
             if (!RegistryStore::QueryValue(Key, FaultRegistry::Names[I], Value)) {
                 ASSERT_TRUE(Allowed.count(0)) << "a value written before is lost";

@@ -5,7 +5,10 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <linux/magic.h>
 #include <sys/mount.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -58,15 +61,24 @@ TEST_F(TCopyFaultsTest, FaultsWhileCopying) {
 }
 
 // A real full disk: a small file system, which root can mount (CI runs as root); skipped elsewhere.
-TEST_F(TCopyFaultsTest, AFullFileSystemIsReportedAndLeavesNoPartialCopy) {
-    fs::path Small = Root / "small";
-    fs::create_directories(Small);
-    if (mount("tmpfs", Small.c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0)
-        GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
-    struct TUnmount {
-        fs::path P;
-        ~TUnmount() { umount2(P.c_str(), MNT_DETACH); }
-    } Unmount{Small};
+class TFullDiskTest : public TFaultTest {
+  protected:
+    fs::path Small;
+    bool Mounted = false;
+    void SetUp() override {
+        TFaultTest::SetUp();
+        Small = Root / "small";
+        fs::create_directories(Small);
+        Mounted = mount("tmpfs", Small.c_str(), "tmpfs", 0, "size=64k,mode=0700") == 0;
+        if (!Mounted) GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
+    }
+    void TearDown() override {
+        if (Mounted) umount2(Small.c_str(), MNT_DETACH);
+        TFaultTest::TearDown();
+    }
+};
+
+TEST_F(TFullDiskTest, AFullFileSystemIsReportedAndLeavesNoPartialCopy) {
     WriteAll(Medium / "SetupDat/kvrx10d.pck", Pattern(256 * 1024));
     WriteAll(Medium / "SetupDat/DelTemp.pck", Pattern(8 * 1024));
 
@@ -80,6 +92,32 @@ TEST_F(TCopyFaultsTest, AFullFileSystemIsReportedAndLeavesNoPartialCopy) {
     Run = Driver({"copy", "SetupDat\\DelTemp"}, {{"TMPDIR", Small.string()}});
     EXPECT_TRUE(Run.Boxes.empty());
     EXPECT_EQ(ReadAll(Small / "Rix7ins.tmp/DelTemp.exe"), Pattern(8 * 1024));
+}
+
+// The registry store on a full disk: the value cannot be written, the user is told, and the old value stays
+// whole; the setup program is not started.
+TEST_F(TFullDiskTest, ARunOnceValueThatCannotBeWrittenKeepsTheOldOne) {
+    const fs::path Store = Small / "registry";
+    const fs::path Value =
+        Store / "HKEY_LOCAL_MACHINE/SOFTWARE/Microsoft/Windows/CurrentVersion/RunOnce/ClearRix7ins.tmp";
+    WriteAll(Value, "1\nan earlier run's entry");
+    WriteAll(Medium / "SetupDat/kvrx10d.pck",
+             "#!/bin/sh\ntouch '" + (Root / "setup.started").string() + "'\n");
+    WriteAll(Medium / "SetupDat/DelTemp.pck", "cleaner");
+    {
+        std::ofstream Filler(Small / "filler", std::ios::binary);
+        std::string Block(1024, 'x');
+        while (Filler.write(Block.data(), Block.size())) {
+        }
+    }
+    TRun Run = Driver({"install"}, {{"WIN32_REGISTRY_ROOT", Store.string()}});
+    ASSERT_EQ(Run.Status, 0) << Run.Err;
+    EXPECT_EQ(Run.Boxes, std::vector<std::string>{"16 Failed to set data for 'ClearRix7ins.tmp'"});
+    EXPECT_EQ(Run.Last("closed"), "0");
+    EXPECT_EQ(ReadAll(Value), "1\nan earlier run's entry");
+    EXPECT_EQ(Listing(Value.parent_path()), std::vector<std::string>{"ClearRix7ins.tmp"})
+        << "no temporary file left";
+    EXPECT_FALSE(fs::exists(Root / "setup.started"));
 }
 
 bool SameContent(const fs::path& A, const fs::path& B) {
@@ -99,6 +137,9 @@ bool SameContent(const fs::path& A, const fs::path& B) {
 // Beyond the bar's signed 32-bit range: every byte arrives, and the bar is drawn full at the end.
 TEST_F(TCopyFaultsTest, AThreeGigabyteSourceIsCopiedWholeAndTheBarEndsFull) {
     const off_t Size = 3ll << 30;
+    struct statfs Type;
+    if (statfs(Temp.c_str(), &Type) == 0 && Type.f_type == TMPFS_MAGIC)
+        GTEST_SKIP() << "the temporary folder is in memory; a copy of 3 GiB is not made there";
     struct statvfs Fs;
     if (statvfs(Temp.c_str(), &Fs) != 0 || static_cast<off_t>(Fs.f_bavail) * Fs.f_frsize < Size + (1ll << 30))
         GTEST_SKIP() << "not enough free space for a copy of 3 GiB";

@@ -1,6 +1,6 @@
-// The launcher in a process of its own, on the headless window system, for the fault tests: they start it with
-// a private temporary folder, registry store and medium, sometimes with a fault preloaded, and kill it at will.
-// It tells on standard output what the user saw:
+// The launcher in a process of its own, on the headless window system, for the fault tests: they start it
+// with a private temporary folder, registry store and medium, sometimes with a fault preloaded, and kill it
+// at will. It tells on standard output what the user saw:
 //   box <icon> <text>        each message box, as it opens
 //   bar <position> <max>     the progress bar as last presented, after a copy
 //   result <0|1>             what the copy answered
@@ -118,7 +118,8 @@ int main(int argc, char** argv) {
     try {
         if (Mode == "copy" && argc == 3) return Launcher(Mode, argv[2]);
         if (Mode == "install" && argc == 2) return Launcher(Mode, "");
-        if (Mode == "registry" && argc == 3) return RegistryWriter(static_cast<unsigned>(std::stoul(argv[2])));
+        if (Mode == "registry" && argc == 3)
+            return RegistryWriter(static_cast<unsigned>(std::stoul(argv[2])));
         if (Mode == "leak" && argc == 2) {
             LeakOnPurpose();
             return 0;

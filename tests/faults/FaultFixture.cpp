@@ -39,7 +39,8 @@ void WriteAll(const fs::path& P, const std::string& Data, fs::perms Perms) {
 
 std::string Pattern(size_t Size) {
     std::string S(Size, '\0');
-    for (size_t I = 0; I < Size; ++I) S[I] = static_cast<char>(I * 7 + I / 4096);
+    for (size_t I = 0; I < Size; ++I)
+        S[I] = static_cast<char>(I * 7 + I / 4096);
     return S;
 }
 
@@ -85,14 +86,18 @@ TChild TFaultTest::Start(const std::vector<std::string>& Args, const std::map<st
         size_t Eq = Entry.find('=');
         if (Eq != std::string::npos) All[Entry.substr(0, Eq)] = Entry.substr(Eq + 1);
     }
-    for (auto& [Name, Value] : Env) All[Name] = Value;
+    for (auto& [Name, Value] : Env)
+        All[Name] = Value;
     std::vector<std::string> Entries;
-    for (auto& [Name, Value] : All) Entries.push_back(Name + "=" + Value);
+    for (auto& [Name, Value] : All)
+        Entries.push_back(Name + "=" + Value);
     std::vector<char*> Envp, Argv;
-    for (auto& E : Entries) Envp.push_back(E.data());
+    for (auto& E : Entries)
+        Envp.push_back(E.data());
     Envp.push_back(nullptr);
     std::vector<std::string> Copy = Args;
-    for (auto& A : Copy) Argv.push_back(A.data());
+    for (auto& A : Copy)
+        Argv.push_back(A.data());
     Argv.push_back(nullptr);
 
     TChild Child;
@@ -118,8 +123,10 @@ TRun TFaultTest::Wait(TChild& Child) {
     TRun Run;
     char Buffer[4096];
     for (ssize_t N; (N = read(Child.OutFd, Buffer, sizeof Buffer)) != 0;) {
-        if (N > 0) Run.Out.append(Buffer, N);
-        else if (errno != EINTR) break;
+        if (N > 0)
+            Run.Out.append(Buffer, N);
+        else if (errno != EINTR)
+            break;
     }
     close(Child.OutFd);
     int Status = 0;
@@ -137,10 +144,12 @@ TRun TFaultTest::Program(const std::vector<std::string>& Args, const std::map<st
     return Wait(Child);
 }
 
-TRun TFaultTest::Driver(const std::vector<std::string>& Args, const std::map<std::string, std::string>& Extra) {
+TRun TFaultTest::Driver(const std::vector<std::string>& Args,
+                        const std::map<std::string, std::string>& Extra) {
     std::vector<std::string> All = {FAULT_DRIVER};
     All.insert(All.end(), Args.begin(), Args.end());
     auto Env = LauncherEnv();
-    for (auto& [Name, Value] : Extra) Env[Name] = Value;
+    for (auto& [Name, Value] : Extra)
+        Env[Name] = Value;
     return Program(All, Env, Medium);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// What the fault tests share: a folder per test with a medium, a private temporary folder and a registry store,
-// and the launcher run in a child process (FaultDriver) with them, optionally with a fault preloaded.
+// What the fault tests share: a folder per test with a medium, a private temporary folder and a registry
+// store, and the launcher run in a child process (FaultDriver) with them, optionally with a fault preloaded.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 struct TRun {
     int Status = -1; // the exit code, or 128 + the signal
     std::string Out, Err;
-    std::vector<std::string> Boxes; // "icon text" of each message box
+    std::vector<std::string> Boxes;                               // "icon text" of each message box
     std::vector<std::string> Lines(const std::string& Tag) const; // the rest of each "Tag ..." line
     std::string Last(const std::string& Tag) const;               // the last of them, or ""
 };

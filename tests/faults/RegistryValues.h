@@ -14,7 +14,8 @@ constexpr int Count = 4;
 inline std::string Data(int Index, unsigned Generation) {
     std::string Text = "value " + std::to_string(Index) + " generation " + std::to_string(Generation) + ";";
     size_t Length = (Generation * 7919u + Index * 104729u) % 50000u;
-    for (size_t I = 0; I < Length; ++I) Text += static_cast<char>('a' + (Generation + I) % 26);
+    for (size_t I = 0; I < Length; ++I)
+        Text += static_cast<char>('a' + (Generation + I) % 26);
     return Text;
 }
 

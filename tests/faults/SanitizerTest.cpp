@@ -1,5 +1,5 @@
-// Whole flows in a process of their own under AddressSanitizer and LeakSanitizer: no error and no leak at exit,
-// on the way that installs and on the ways that stop with a message.
+// Whole flows in a process of their own under AddressSanitizer and LeakSanitizer: no error and no leak at
+// exit, on the way that installs and on the ways that stop with a message.
 
 #include "FaultFixture.h"
 
@@ -43,7 +43,8 @@ TEST_F(TSanitizerTest, WholeFlowsEndWithoutErrorOrLeak) {
          [&] {
              fs::remove_all(Staging());
              const fs::path Value =
-                 Registry / "HKEY_LOCAL_MACHINE/SOFTWARE/Microsoft/Windows/CurrentVersion/RunOnce/ClearRix7ins.tmp";
+                 Registry /
+                 "HKEY_LOCAL_MACHINE/SOFTWARE/Microsoft/Windows/CurrentVersion/RunOnce/ClearRix7ins.tmp";
              fs::remove(Value);
              fs::create_directories(Value / "in-the-way");
          },

@@ -12,7 +12,8 @@
 namespace {
 
 bool WaitFor(const std::function<bool()>& Done) {
-    for (int I = 0; I < 200 && !Done(); ++I) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    for (int I = 0; I < 200 && !Done(); ++I)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
     return Done();
 }
 
@@ -34,10 +35,11 @@ class TSecurityTest : public TFaultTest {
         fs::copy_file(DELTEMP, Medium / "SetupDat/DelTemp.pck");
     }
     fs::path RunOnceValue() const {
-        return Registry / "HKEY_LOCAL_MACHINE/SOFTWARE/Microsoft/Windows/CurrentVersion/RunOnce/ClearRix7ins.tmp";
+        return Registry /
+               "HKEY_LOCAL_MACHINE/SOFTWARE/Microsoft/Windows/CurrentVersion/RunOnce/ClearRix7ins.tmp";
     }
-    // The launcher refused to install: it said so with the general error display (stop icon), stayed open, and
-    // wrote nothing, started nothing, registered nothing.
+    // The launcher refused to install: it said so with the general error display (stop icon), stayed open,
+    // and wrote nothing, started nothing, registered nothing.
     void ExpectRefused(const TRun& Run, const std::vector<std::string>& OutsideBefore) {
         EXPECT_EQ(Run.Status, 0) << Run.Err;
         EXPECT_EQ(Run.Last("closed"), "0") << "the launcher stays open";
@@ -59,7 +61,8 @@ TEST_F(TSecurityTest, AStagingFolderThatIsALinkIsRefused) {
     struct TCase {
         const char* Name;
         fs::path Target;
-    } Cases[] = {{"a link to another folder", Outside}, {"a link to a file", Outside / "keep.txt"},
+    } Cases[] = {{"a link to another folder", Outside},
+                 {"a link to a file", Outside / "keep.txt"},
                  {"a link to nothing", Outside / "new"}};
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -101,6 +104,28 @@ TEST_F(TSecurityTest, ATemporaryFolderOthersControlIsRefused) {
     SCOPED_TRACE("a folder of another user");
     ExpectRefused(Driver({"install"}, {{"TMPDIR", (Root / "foreign").string()}}), Before);
     EXPECT_FALSE(fs::exists(Root / "foreign/Rix7ins.tmp"));
+}
+
+// Only root can put a folder of someone else's into the user's private temporary folder; one the user may not
+// write is refused with the clear error of a copy that cannot be created, and nothing is written into it.
+TEST_F(TSecurityTest, AStagingFolderOfAnotherUserIsRefused) {
+    if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs root and setpriv";
+    const fs::path Tmp = Root / "nobody-temp";
+    fs::create_directories(Tmp / "Rix7ins.tmp");
+    fs::permissions(Root, fs::perms(0755));
+    fs::permissions(Tmp, fs::perms::owner_all);
+    ASSERT_EQ(chown(Tmp.c_str(), 65534, 65534), 0);
+    fs::permissions(Tmp / "Rix7ins.tmp", fs::perms(0755)); // root's, as the folder above is nobody's
+    TRun Run = Program(
+        {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", FAULT_DRIVER, "install"},
+        {{"TMPDIR", Tmp.string()}, {"WIN32_REGISTRY_ROOT", (Tmp / "registry").string()}}, Medium);
+    EXPECT_EQ(Run.Status, 0) << Run.Err;
+    EXPECT_EQ(Run.Last("closed"), "0");
+    ASSERT_EQ(Run.Boxes.size(), 1u) << Run.Out;
+    EXPECT_EQ(Run.Boxes[0], "16 Cannot create file " + Tmp.string() + "/Rix7ins.tmp\\kvrx10d.exe.");
+    EXPECT_TRUE(fs::is_empty(Tmp / "Rix7ins.tmp"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(fs::exists(Root / "setup.started"));
 }
 
 // A link planted where the copy goes is replaced by the copy; what it pointed to is not written.

@@ -1,6 +1,6 @@
-// Writes the picture seeds of the fuzz corpus: tiny JPEGs of the kinds the decoder meets or refuses (baseline,
-// grayscale, progressive, restart markers, subsampled, arithmetic-coded, CMYK). Built by hand when the seeds
-// change: c++ MakeJpegSeeds.cpp -ljpeg -o /tmp/seeds && /tmp/seeds corpus/jpeg
+// Writes the picture seeds of the fuzz corpus: tiny JPEGs of the kinds the decoder meets or refuses
+// (baseline, grayscale, progressive, restart markers, subsampled, arithmetic-coded, CMYK). Built by hand when
+// the seeds change: c++ MakeJpegSeeds.cpp -ljpeg -o /tmp/seeds && /tmp/seeds corpus/jpeg
 
 #include <cstdio>
 #include <string>
@@ -35,7 +35,8 @@ void Write(const std::string& Folder, const TSeed& S) {
     if (S.Progressive) jpeg_simple_progression(&Info);
     Info.arith_code = S.Arithmetic;
     Info.restart_interval = S.Restart;
-    if (S.FullChroma && S.Components == 3) Info.comp_info[0].h_samp_factor = Info.comp_info[0].v_samp_factor = 1;
+    if (S.FullChroma && S.Components == 3)
+        Info.comp_info[0].h_samp_factor = Info.comp_info[0].v_samp_factor = 1;
     jpeg_start_compress(&Info, TRUE);
     std::vector<JSAMPLE> Row(static_cast<size_t>(S.Width) * S.Components);
     while (Info.next_scanline < Info.image_height) {
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
         {"arithmetic-8x8.jpg", 8, 8, 3, JCS_RGB, false, true, false, 0, 75},
         {"cmyk-8x8.jpg", 8, 8, 4, JCS_CMYK, false, false, false, 0, 75},
     };
-    for (const TSeed& S : Seeds) Write(argv[1], S);
+    for (const TSeed& S : Seeds)
+        Write(argv[1], S);
     return 0;
 }

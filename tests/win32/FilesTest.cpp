@@ -52,8 +52,8 @@ TEST_F(TFilesTest, AttributesTellFoldersFromFiles) {
     }
 }
 
-// As on Windows for a symbolic link or junction: the reparse mark with the attributes of what it points to, so
-// that a caller can refuse to write through a link.
+// As on Windows for a symbolic link or junction: the reparse mark with the attributes of what it points to,
+// so that a caller can refuse to write through a link.
 TEST_F(TFilesTest, AttributesMarkLinks) {
     ASSERT_EQ(symlink(Path("folder").c_str(), Path("to-folder").c_str()), 0);
     ASSERT_EQ(symlink(Path("file.pck").c_str(), Path("to-file").c_str()), 0);

@@ -54,8 +54,8 @@ TEST_F(TPathsTest, TempPathRefusesATmpdirOthersControl) {
         std::string Name;
         DWORD Error;
     } Cases[] = {
-        {"link", ERROR_ACCESS_DENIED},    {"link/", ERROR_ACCESS_DENIED},  {"file", ERROR_ACCESS_DENIED},
-        {"group", ERROR_ACCESS_DENIED},   {"shared", ERROR_ACCESS_DENIED}, {"a\"b", ERROR_INVALID_NAME},
+        {"link", ERROR_ACCESS_DENIED},  {"link/", ERROR_ACCESS_DENIED},  {"file", ERROR_ACCESS_DENIED},
+        {"group", ERROR_ACCESS_DENIED}, {"shared", ERROR_ACCESS_DENIED}, {"a\"b", ERROR_INVALID_NAME},
     };
     char Buffer[MAX_PATH];
     for (const TCase& C : Cases) {

@@ -57,11 +57,12 @@ bool PrivateTempFolder(std::string& Folder) {
     return Ok;
 }
 
-// TMPDIR is taken only as the private folder is: a real folder (not a link) that belongs to the user and that no
-// one else may write, where another user could plant or swap the programs we stage. A missing folder is
+// TMPDIR is taken only as the private folder is: a real folder (not a link) that belongs to the user and that
+// no one else may write, where another user could plant or swap the programs we stage. A missing folder is
 // answered, as Windows answers it, and fails where it is used.
 bool SafeTempFolder(std::string Folder) {
-    while (Folder.size() > 1 && Folder.back() == '/') Folder.pop_back();
+    while (Folder.size() > 1 && Folder.back() == '/')
+        Folder.pop_back();
     struct stat St;
     if (lstat(Folder.c_str(), &St) != 0) return true;
     if (!S_ISDIR(St.st_mode) || St.st_uid != geteuid() || (St.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
