@@ -34,10 +34,15 @@ LRESULT TWin32Backend::Handle(HWND H, UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_ERASEBKGND:
         return 1; // the whole client area is painted from the surface
     case WM_MOUSEMOVE:
-        // Only the latest position matters; a move still waiting is replaced.
+        // Only the latest position matters: moves that follow at once, taken or still waiting, make one.
         if (!FQueue.empty() && FQueue.back().Kind == TBackendEvent::PointerMove &&
             FQueue.back().Window == E.Window)
             FQueue.pop_back();
+        for (MSG Next; PeekMessageW(&Next, nullptr, 0, 0, PM_NOREMOVE) && Next.message == WM_MOUSEMOVE &&
+                       Next.hwnd == H;) {
+            PeekMessageW(&Next, H, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE);
+            E.Pos = {GET_X_LPARAM(Next.lParam), GET_Y_LPARAM(Next.lParam)};
+        }
         E.Kind = TBackendEvent::PointerMove;
         FQueue.push_back(E);
         return 0;

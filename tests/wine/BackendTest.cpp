@@ -1,0 +1,238 @@
+// The Windows back end on real Win32 windows (Wine on the session's Xvfb): window styles and ownership,
+// pixels presented and painted again from the kept copy, message translation, the wait, text and the pointer.
+
+#include "vcl/backend/Backend.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class TBackendTest : public ::testing::Test {
+  protected:
+    void SetUp() override { B = CreateBackend(); }
+    void TearDown() override {
+        for (TNativeWindow W : FMade)
+            B->DestroyWindow(W);
+    }
+    TNativeWindow Make(TWindowKind Kind, const TRect& Bounds, TNativeWindow Owner = 0) {
+        TNativeWindow W = B->CreateWindow(Kind, Bounds, "Ukon\xE8it", Owner);
+        FMade.push_back(W);
+        return W;
+    }
+    static HWND H(TNativeWindow W) { return reinterpret_cast<HWND>(W); }
+    // Takes every event until none is left, waiting a little for the window system's answers.
+    std::vector<TBackendEvent> Drain() {
+        std::vector<TBackendEvent> Out;
+        TBackendEvent E;
+        while (B->WaitEvent(E, B->Now() + 50))
+            Out.push_back(E);
+        return Out;
+    }
+    // The colour on the screen at a client point of the window.
+    static std::uint32_t ScreenPixel(TNativeWindow W, int X, int Y) {
+        HDC DC = GetDC(H(W));
+        COLORREF C = GetPixel(DC, X, Y);
+        ReleaseDC(H(W), DC);
+        return (GetRValue(C) << 16) | (GetGValue(C) << 8) | GetBValue(C);
+    }
+
+    std::unique_ptr<TBackend> B;
+    std::vector<TNativeWindow> FMade;
+};
+
+TEST_F(TBackendTest, WindowsArePopUpsOwnedByTheApplicationWindow) {
+    struct TCase {
+        TWindowKind Kind;
+        LONG_PTR ExStyle;
+    } Cases[] = {
+        {TWindowKind::Normal, 0},
+        {TWindowKind::StayOnTop, WS_EX_TOPMOST | WS_EX_TOOLWINDOW},
+        {TWindowKind::Hint, WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE},
+    };
+    HWND Application = nullptr;
+    for (const TCase& C : Cases) {
+        TNativeWindow W = Make(C.Kind, Bounds(100, 50, 401, 201));
+        RECT R;
+        GetWindowRect(H(W), &R);
+        EXPECT_EQ(Bounds(R.left, R.top, R.right - R.left, R.bottom - R.top), Bounds(100, 50, 401, 201))
+            << "no frame";
+        const LONG_PTR Style = GetWindowLongPtrW(H(W), GWL_STYLE);
+        EXPECT_TRUE(Style & WS_POPUP);
+        EXPECT_FALSE(Style & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU));
+        EXPECT_EQ(GetWindowLongPtrW(H(W), GWL_EXSTYLE) &
+                      (WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE),
+                  C.ExStyle);
+        EXPECT_TRUE(GetClassLongW(H(W), GCL_STYLE) & CS_DBLCLKS);
+        HWND Owner = GetWindow(H(W), GW_OWNER);
+        ASSERT_NE(Owner, nullptr);
+        if (Application) {
+            EXPECT_EQ(Owner, Application) << "one application window owns them all";
+        }
+        Application = Owner;
+    }
+    // The application window carries the title, converted from Windows-1250, and is shown with a normal
+    // window.
+    B->SetApplicationTitle("Ukon\xE8it");
+    wchar_t Title[32] = {};
+    GetWindowTextW(Application, Title, 32);
+    EXPECT_STREQ(Title, L"Ukon\x010Dit");
+    EXPECT_FALSE(IsWindowVisible(Application));
+    B->ShowWindow(FMade[0], true);
+    EXPECT_TRUE(IsWindowVisible(Application));
+    B->ShowWindow(FMade[0], false);
+    EXPECT_FALSE(IsWindowVisible(Application));
+}
+
+TEST_F(TBackendTest, PresentedPixelsShowAndArePaintedAgainWithoutTheToolkit) {
+    TNativeWindow W = Make(TWindowKind::Normal, Bounds(20, 20, 64, 32));
+    B->ShowWindow(W, true);
+    auto Events = Drain();
+    bool Exposed = false;
+    for (const auto& E : Events)
+        Exposed = Exposed || (E.Kind == TBackendEvent::Expose && E.Window == W);
+    EXPECT_TRUE(Exposed) << "nothing presented yet: the toolkit is asked";
+
+    TPixelBuffer P;
+    P.Resize(64, 32);
+    for (int Y = 0; Y < 32; ++Y)
+        for (int X = 0; X < 64; ++X)
+            P.At(X, Y) = X < 32 ? 0x123456 : 0xFEDCBA;
+    B->Present(W, P, Bounds(0, 0, 64, 32));
+    EXPECT_EQ(ScreenPixel(W, 3, 3), 0x123456u);
+    EXPECT_EQ(ScreenPixel(W, 40, 30), 0xFEDCBAu);
+
+    // Only the region is presented; the rest keeps what was there.
+    P.At(1, 1) = 0x00FF00;
+    P.At(50, 20) = 0xFF0000;
+    B->Present(W, P, Bounds(0, 0, 2, 2));
+    EXPECT_EQ(ScreenPixel(W, 1, 1), 0x00FF00u);
+    EXPECT_EQ(ScreenPixel(W, 50, 20), 0xFEDCBAu);
+
+    InvalidateRect(H(W), nullptr, TRUE);
+    UpdateWindow(H(W));
+    for (const auto& E : Drain())
+        EXPECT_NE(E.Kind, TBackendEvent::Expose) << "answered from the kept copy";
+    EXPECT_EQ(ScreenPixel(W, 1, 1), 0x00FF00u);
+    EXPECT_EQ(ScreenPixel(W, 40, 30), 0xFEDCBAu);
+}
+
+TEST_F(TBackendTest, MessagesBecomeTheToolkitsEvents) {
+    TNativeWindow W = Make(TWindowKind::Normal, Bounds(0, 0, 100, 100));
+    Drain();
+    struct TCase {
+        UINT Msg;
+        WPARAM WParam;
+        LPARAM LParam;
+        TBackendEvent::TKind Kind;
+        int Button;
+    } Cases[] = {
+        {WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 20), TBackendEvent::ButtonDown, 1},
+        {WM_LBUTTONUP, 0, MAKELPARAM(10, 20), TBackendEvent::ButtonUp, 1},
+        {WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 20), TBackendEvent::ButtonDown, 1},
+        {WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 20), TBackendEvent::ButtonDown, 3},
+        {WM_MBUTTONUP, 0, MAKELPARAM(10, 20), TBackendEvent::ButtonUp, 2},
+        {WM_MOUSEMOVE, 0, MAKELPARAM(-5, 20), TBackendEvent::PointerMove, 0}, // captured, left of the window
+        {WM_KEYDOWN, 27, 0, TBackendEvent::Key, 0},                           // VK_ESCAPE
+        {WM_CLOSE, 0, 0, TBackendEvent::CloseRequest, 0},
+    };
+    for (const TCase& C : Cases) {
+        PostMessageW(H(W), C.Msg, C.WParam, C.LParam);
+        ASSERT_TRUE(B->EventPending()) << C.Msg;
+        TBackendEvent E;
+        ASSERT_TRUE(B->WaitEvent(E, -1));
+        EXPECT_EQ(E.Kind, C.Kind) << C.Msg;
+        EXPECT_EQ(E.Window, W) << C.Msg;
+        if (C.Kind == TBackendEvent::Key) {
+            EXPECT_EQ(E.KeyCode, 27u);
+        } else if (C.Kind != TBackendEvent::CloseRequest) {
+            EXPECT_EQ(E.Pos, (TPoint{static_cast<short>(LOWORD(C.LParam)), 20})) << C.Msg;
+            EXPECT_EQ(E.Button, C.Button) << C.Msg;
+        }
+    }
+    EXPECT_TRUE(IsWindow(H(W))) << "a close request closes nothing by itself";
+
+    // Moves still waiting are one move, to the latest place.
+    PostMessageW(H(W), WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
+    PostMessageW(H(W), WM_MOUSEMOVE, 0, MAKELPARAM(7, 8));
+    auto Events = Drain();
+    ASSERT_EQ(Events.size(), 1u);
+    EXPECT_EQ(Events[0].Pos, (TPoint{7, 8}));
+
+    // The quit message ends the program's run once.
+    PostQuitMessage(0);
+    TBackendEvent E;
+    ASSERT_TRUE(B->WaitEvent(E, -1));
+    EXPECT_EQ(E.Kind, TBackendEvent::Terminate);
+    EXPECT_FALSE(B->EventPending());
+}
+
+TEST_F(TBackendTest, WaitingUntilTheDeadlineTakesNoProcessorTime) {
+    Make(TWindowKind::Normal, Bounds(0, 0, 10, 10));
+    Drain();
+    FILETIME Created, Exited, KernelBefore, UserBefore, KernelAfter, UserAfter;
+    GetProcessTimes(GetCurrentProcess(), &Created, &Exited, &KernelBefore, &UserBefore);
+    const std::int64_t Start = B->Now();
+    TBackendEvent E;
+    EXPECT_FALSE(B->WaitEvent(E, Start + 300));
+    EXPECT_GE(B->Now() - Start, 300);
+    GetProcessTimes(GetCurrentProcess(), &Created, &Exited, &KernelAfter, &UserAfter);
+    auto Ms = [](const FILETIME& F) {
+        return ((std::int64_t(F.dwHighDateTime) << 32) | F.dwLowDateTime) / 10000;
+    };
+    EXPECT_LT(Ms(UserAfter) - Ms(UserBefore) + Ms(KernelAfter) - Ms(KernelBefore), 100) << "no busy loop";
+}
+
+TEST_F(TBackendTest, TextIsMeasuredAndDrawnInsideTheClip) {
+    const TFontSpec Font{"MS Sans Serif", -11};
+    const TSize Empty = B->MeasureText(Font, "");
+    const TSize Word = B->MeasureText(Font, "Ukon\xE8it");
+    EXPECT_EQ(Empty.cx, 0);
+    EXPECT_GT(Empty.cy, 8);
+    EXPECT_EQ(Word.cy, Empty.cy);
+    EXPECT_GT(Word.cx, B->MeasureText(Font, "Ukon").cx);
+
+    TPixelBuffer P;
+    P.Resize(100, 30);
+    std::fill(P.Pixels.begin(), P.Pixels.end(), 0xFFFFFFu);
+    B->DrawText(P, Bounds(0, 0, 100, 30), {5, 5}, Font, 0x000000, "Ukon\xE8it");
+    int Inked = 0;
+    for (int Y = 0; Y < 30; ++Y)
+        for (int X = 0; X < 100; ++X)
+            if (P.At(X, Y) != 0xFFFFFFu) {
+                ++Inked;
+                EXPECT_TRUE(Bounds(5, 5, Word.cx, Word.cy).Contains({X, Y})) << X << "," << Y;
+            }
+    EXPECT_GT(Inked, 20);
+
+    std::fill(P.Pixels.begin(), P.Pixels.end(), 0xFFFFFFu);
+    B->DrawText(P, Bounds(0, 0, 12, 30), {5, 5}, Font, 0x000000, "Ukon\xE8it");
+    for (int Y = 0; Y < 30; ++Y)
+        for (int X = 12; X < 100; ++X)
+            EXPECT_EQ(P.At(X, Y), 0xFFFFFFu) << "outside the clip: " << X << "," << Y;
+}
+
+TEST_F(TBackendTest, PointerPositionWindowUnderItAndCapture) {
+    TNativeWindow W = Make(TWindowKind::Normal, Bounds(200, 200, 100, 100));
+    B->ShowWindow(W, true);
+    Drain();
+    SetCursorPos(250, 260);
+    Drain();
+    EXPECT_EQ(B->PointerPos(), (TPoint{250, 260}));
+    EXPECT_EQ(B->WindowUnderPointer(), W);
+    SetCursorPos(50, 50);
+    Drain();
+    EXPECT_EQ(B->WindowUnderPointer(), 0u);
+
+    B->SetCapture(W);
+    EXPECT_EQ(GetCapture(), H(W));
+    B->ReleaseCapture();
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_GE(B->PixelsPerInch(), 96);
+    EXPECT_EQ(B->ScreenSize(), (TSize{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}));
+}
+
+} // namespace
