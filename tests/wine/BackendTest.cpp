@@ -232,6 +232,8 @@ TEST_F(TBackendTest, PointerPositionWindowUnderItAndCapture) {
     B->ReleaseCapture();
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_GE(B->PixelsPerInch(), 96);
+    EXPECT_GT(B->PointerHeight(), 8);
+    EXPECT_LE(B->PointerHeight(), GetSystemMetrics(SM_CYCURSOR));
     EXPECT_EQ(B->ScreenSize(), (TSize{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}));
 }
 

@@ -81,5 +81,6 @@ class TWin32Backend final : public TBackend {
     std::deque<TBackendEvent> FQueue;
     bool FQuit = false;
     HWND FCapture = nullptr;
+    int FPointerHeight = 0; // worked out on first use
     TWin32Text FText;
 };

@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <vector>
 
 LRESULT CALLBACK TWin32Backend::WindowProc(HWND H, UINT Msg, WPARAM WParam, LPARAM LParam) {
     if (Msg == WM_NCCREATE)
@@ -206,8 +207,47 @@ TNativeWindow TWin32Backend::WindowUnderPointer() {
     return H && Find(H) ? reinterpret_cast<TNativeWindow>(H) : 0;
 }
 
-// The arrow's image ends well above the bottom of its cell; the hint goes just below the image.
+// The hint goes just below the pointer's image: the lowest row of the arrow that shows, counted from its hot
+// spot. Worked out once from the cursor's masks; 20 where they cannot be read.
 int TWin32Backend::PointerHeight() {
-    const int Cell = GetSystemMetrics(SM_CYCURSOR);
-    return Cell > 0 ? Cell * 5 / 8 : 20;
+    if (FPointerHeight > 0) return FPointerHeight;
+    FPointerHeight = 20;
+    ICONINFO Icon{};
+    if (!GetIconInfo(LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)), &Icon)) return FPointerHeight;
+    BITMAP Mask{};
+    GetObjectW(Icon.hbmMask, sizeof Mask, &Mask);
+    // A monochrome cursor keeps its AND mask above its XOR mask in one bitmap.
+    const bool Mono = !Icon.hbmColor;
+    const int Width = Mask.bmWidth, Rows = Mask.bmHeight, Height = Mono ? Rows / 2 : Rows;
+    std::vector<std::uint32_t> Bits(static_cast<size_t>(Width) * Rows);
+    BITMAPINFO Info{};
+    Info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    Info.bmiHeader.biWidth = Width;
+    Info.bmiHeader.biHeight = -Rows;
+    Info.bmiHeader.biPlanes = 1;
+    Info.bmiHeader.biBitCount = 32;
+    Info.bmiHeader.biCompression = BI_RGB;
+    HDC DC = GetDC(nullptr);
+    const bool Read =
+        Width > 0 && GetDIBits(DC, Icon.hbmMask, 0, Rows, Bits.data(), &Info, DIB_RGB_COLORS) == Rows;
+    ReleaseDC(nullptr, DC);
+    if (Read) {
+        auto Shows = [&](int X, int Y) {
+            const bool Opaque = (Bits[static_cast<size_t>(Y) * Width + X] & 0xFFFFFF) == 0;
+            const bool Inverts = Mono && (Bits[static_cast<size_t>(Y + Height) * Width + X] & 0xFFFFFF) != 0;
+            return Opaque || Inverts;
+        };
+        for (int Y = Height - 1; Y >= 0; --Y) {
+            bool Any = false;
+            for (int X = 0; X < Width && !Any; ++X)
+                Any = Shows(X, Y);
+            if (Any) {
+                FPointerHeight = std::max(Y - static_cast<int>(Icon.yHotspot) + 1, 1);
+                break;
+            }
+        }
+    }
+    DeleteObject(Icon.hbmMask);
+    if (Icon.hbmColor) DeleteObject(Icon.hbmColor);
+    return FPointerHeight;
 }
