@@ -152,6 +152,7 @@ TEST_P(E2E, PixelsUncoveredByAnotherWindowAreShownAgain) {
 
 TEST_P(E2E, HandPointerOverTheHotAreaArrowElsewhere) {
     std::string Hand = X->Helper({"cursor-of", "hand2"}), Arrow = X->Helper({"cursor-of", "left_ptr"});
+    if (Hand == "none\n") GTEST_SKIP() << "the pointer's image cannot be read (no XFixes)";
     ASSERT_NE(Hand, Arrow);
     MoveTo(HotX + 100, HotY + 20);
     EXPECT_TRUE(WaitFor([&] { return X->Helper({"cursor"}) == Hand; }, 5000));
@@ -224,6 +225,7 @@ TEST_P(E2E, BusyHandlerShowsTheWatchAndTheProgressWindowAtOnce) {
     auto Geometry = [](const std::string& Signature) { return Signature.substr(0, Signature.find(':')); };
     const std::string Watch =
         Geometry(X->Helper({"cursor-of", "watch"})); // animated: only its geometry is stable
+    const bool Cursors = Watch != "none\n";
     MoveTo(300, 172);
     std::optional<TWindowInfo> Hint;
     ASSERT_TRUE(WaitFor(
@@ -244,7 +246,9 @@ TEST_P(E2E, BusyHandlerShowsTheWatchAndTheProgressWindowAtOnce) {
     ASSERT_TRUE(WaitFor(ProgressShown, 2500));
     EXPECT_EQ(Progress->X, (1024 - 234) / 2);
     EXPECT_TRUE(Progress->SkipTaskbar);
-    EXPECT_EQ(Geometry(X->Helper({"cursor"})), Watch);
+    if (Cursors) {
+        EXPECT_EQ(Geometry(X->Helper({"cursor"})), Watch);
+    }
     TScreenshot Shot = X->Screenshot();
     EXPECT_EQ(Shot.Pixel(Progress->X + 117, Progress->Y + 24), 0xC0C0C0u) << "painted, on top";
     int HintPixels = 0;
@@ -253,7 +257,9 @@ TEST_P(E2E, BusyHandlerShowsTheWatchAndTheProgressWindowAtOnce) {
             HintPixels += Shot.Pixel(Xp, Y) == InfoBk;
     EXPECT_EQ(HintPixels, 0) << "the hidden hint's place shows the window below again";
     EXPECT_TRUE(WaitFor([&] { return !ProgressShown(); }, 10000));
-    EXPECT_NE(Geometry(X->Helper({"cursor"})), Watch);
+    if (Cursors) {
+        EXPECT_NE(Geometry(X->Helper({"cursor"})), Watch);
+    }
 }
 #endif
 

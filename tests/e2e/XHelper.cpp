@@ -11,7 +11,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
+#if HAVE_XFIXES
 #include <X11/extensions/Xfixes.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -89,7 +91,11 @@ void ListWindows(Window W, int Depth) {
     if (Children) XFree(Children);
 }
 
+// "none" when the server (or this build) cannot tell.
 std::string CursorSignature() {
+#if !HAVE_XFIXES
+    return "none";
+#else
     XFixesCursorImage* C = XFixesGetCursorImage(D);
     if (!C) return "none";
     unsigned long Hash = 1469598103;
@@ -99,6 +105,7 @@ std::string CursorSignature() {
     std::snprintf(Out, sizeof Out, "%dx%d+%d+%d:%lx", C->width, C->height, C->xhot, C->yhot, Hash);
     XFree(C);
     return Out;
+#endif
 }
 
 int CursorOf(const char* Name) {
