@@ -98,8 +98,8 @@ void TWin32Backend::ActivateWindow(TNativeWindow W) {
 }
 
 TNativeWindow TWin32Backend::ActiveWindow() {
+    // The system-wide active window: none of ours while another program is in front.
     HWND H = GetForegroundWindow();
-    if (!Find(H)) H = GetActiveWindow();
     return Find(H) ? reinterpret_cast<TNativeWindow>(H) : 0;
 }
 
