@@ -17,7 +17,7 @@ function(setup_windows_medium)
         target_link_options(Setup PRIVATE -Wl,--whole-archive $<TARGET_FILE:launcher> -Wl,--no-whole-archive)
     endif()
     set(root ${PROJECT_BINARY_DIR}/medium)
-    file(GENERATE OUTPUT ${root}/autorun.inf CONTENT "[autorun]\r\nopen=Setup.exe\r\n")
+    file(GENERATE OUTPUT ${root}/autorun.inf CONTENT "[autorun]\nopen=Setup.exe\n" NEWLINE_STYLE CRLF)
     add_custom_command(
         OUTPUT ${root}/Setup.exe
         COMMAND ${CMAKE_COMMAND} -E make_directory ${root}
