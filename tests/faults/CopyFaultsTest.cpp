@@ -35,6 +35,7 @@ TEST_F(TCopyFaultsTest, FaultsWhileCopying) {
         {"read error at a chunk boundary", "eio", "8192", Refused, false},
         {"read error before the last byte", "eio", std::to_string(Data.size() - 1), Refused, false},
         {"source cut short", "truncate", "10000", Refused, false},
+        {"source grown: the copy is not the file that was measured", "grow", "10000", Refused, false},
         {"source deleted: its open file reads on to the end", "remove", "10000", {}, true},
         {"copy deleted as it is finished", "remove-target", "0", {"0 ErrorCode: #0"}, false},
     };

@@ -4,10 +4,12 @@
 //   eio            every further read fails with EIO (a damaged disc)
 //   truncate       the file is cut to FAULT_AFTER bytes (another program shortens the source)
 //   remove         the file's name is removed (another program deletes the source)
+//   grow           4096 bytes are added at the end of the file (another program writes to the source)
 //   remove-target  at the end of the file, the file named by FAULT_TARGET is removed (the copy vanishes)
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -44,6 +46,12 @@ ssize_t read(int Fd, void* Buffer, size_t Count) {
             Fired = 1;
             if (strcmp(Action, "truncate") == 0 && truncate(Path, After) != 0) abort();
             if (strcmp(Action, "remove") == 0 && unlink(Path) != 0) abort();
+            if (strcmp(Action, "grow") == 0) {
+                static const char More[4096];
+                int Fd = open(Path, O_WRONLY | O_APPEND | O_CLOEXEC);
+                if (Fd < 0 || write(Fd, More, sizeof More) != (ssize_t)sizeof More) abort();
+                close(Fd);
+            }
         }
         // Exactly FAULT_AFTER bytes come through before the fault.
         if (Delivered < After && (long long)Count > After - Delivered) Count = (size_t)(After - Delivered);
