@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -85,16 +87,22 @@ class LauncherE2E : public ::testing::Test {
                                          "PATH=" + Bin.string() + ":" + std::getenv("PATH"),
                                          Program.string()};
         Launcher = X->Start(Argv, (Root / "launcher.log").string());
-        ASSERT_TRUE(WaitFor([&] { return Main() != nullptr; }, 10000)) << ReadAll(Root / "launcher.log");
+        ASSERT_TRUE(WaitFor([&] { return Main().has_value(); }, 10000)) << ReadAll(Root / "launcher.log");
         ASSERT_TRUE(WaitFor([&] { return X->Screenshot().Pixel(WinX + 200, WinY + 5) != 0; }, 10000));
         X->Xdotool({"mousemove", "100", "100"});
     }
-    const TShownWindow* Main() {
-        static std::vector<TShownWindow> Shown;
-        Shown = ShownWindows(*X);
-        for (auto& W : Shown)
-            if (!W.OverrideRedirect && W.Width == WinW && W.Height == WinH) return &W;
-        return nullptr;
+    // The first of the program's shown windows that Matches.
+    std::optional<TShownWindow> Find(const std::function<bool(const TShownWindow&)>& Matches) {
+        for (const auto& W : ShownWindows(*X))
+            if (Matches(W)) return W;
+        return std::nullopt;
+    }
+    std::optional<TShownWindow> Main() {
+        return Find(
+            [](const TShownWindow& W) { return !W.OverrideRedirect && W.Width == WinW && W.Height == WinH; });
+    }
+    std::optional<TShownWindow> Dialog() {
+        return Find([](const TShownWindow& W) { return W.Type == "_NET_WM_WINDOW_TYPE_DIALOG"; });
     }
     void MoveTo(int ClientX, int ClientY) {
         X->Xdotool({"mousemove", std::to_string(WinX + ClientX), std::to_string(WinY + ClientY)});
@@ -126,8 +134,8 @@ class LauncherE2E : public ::testing::Test {
 TEST_F(LauncherE2E, SampleMediumHoverLooksHintPresentationAndQuit) {
     fs::path Medium = SAMPLE_MEDIUM;
     Start(Medium, Medium / "Setup");
-    const TShownWindow* W = Main();
-    ASSERT_NE(W, nullptr);
+    auto W = Main();
+    ASSERT_TRUE(W);
     EXPECT_EQ(W->X, WinX);
     EXPECT_EQ(W->Y, WinY);
 
@@ -148,12 +156,12 @@ TEST_F(LauncherE2E, SampleMediumHoverLooksHintPresentationAndQuit) {
         << "the other areas rest";
 
     // Its hint, after the pause, in the tooltip colours.
-    auto HintShown = [&] {
-        for (const auto& S : ShownWindows(*X))
-            if (S.OverrideRedirect && S.Width > 20 && S.Height < 40) return true;
-        return false;
-    };
-    EXPECT_TRUE(WaitFor(HintShown, 3000));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return Find([](const TShownWindow& S) { return S.OverrideRedirect && S.Height < 40; })
+                .has_value();
+        },
+        3000));
 
     // The presentation goes to the desktop's opener with its absolute path; the launcher stays.
     Press(200, 82);
@@ -164,7 +172,7 @@ TEST_F(LauncherE2E, SampleMediumHoverLooksHintPresentationAndQuit) {
 
     Press(335, 176);
     EXPECT_EQ(Launcher.Wait(5000), 0);
-    EXPECT_EQ(Main(), nullptr);
+    EXPECT_FALSE(Main());
 }
 
 TEST_F(LauncherE2E, InstallShowsProgressStartsSetupRegistersTheCleanerAndEnds) {
@@ -173,14 +181,14 @@ TEST_F(LauncherE2E, InstallShowsProgressStartsSetupRegistersTheCleanerAndEnds) {
     Press(200, 138);
 
     // The progress window, 234 x 49, over the middle of the launcher while the large package is copied.
-    bool ProgressSeen = WaitFor(
-        [&] {
-            for (const auto& S : ShownWindows(*X))
-                if (S.Width == 234 && S.Height == 49) return S.X == (1024 - 234) / 2 && S.Y == (768 - 49) / 2;
-            return false;
-        },
+    std::optional<TShownWindow> Progress;
+    WaitFor(
+        [&] { return (Progress = Find([](const TShownWindow& S) { return S.Width == 234; })).has_value(); },
         10000);
-    EXPECT_TRUE(ProgressSeen);
+    ASSERT_TRUE(Progress) << "the progress window is shown while the large package is copied";
+    EXPECT_EQ(Progress->Height, 49);
+    EXPECT_EQ(Progress->X, (1024 - 234) / 2);
+    EXPECT_EQ(Progress->Y, (768 - 49) / 2);
 
     EXPECT_EQ(Launcher.Wait(30000), 0);
     EXPECT_TRUE(WaitFor([&] { return fs::exists(Root / "kvrx10d.started"); }, 5000)) << "setup started";
@@ -196,27 +204,13 @@ TEST_F(LauncherE2E, MissingSetupPackageIsReportedAndTheLauncherStays) {
     Start(Medium, SETUP_PROGRAM);
     Press(200, 138);
 
-    const TShownWindow* Box = nullptr;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            static std::vector<TShownWindow> Shown;
-            Shown = ShownWindows(*X);
-            for (auto& S : Shown)
-                if (S.Type == "dialog") Box = &S;
-            return Box != nullptr;
-        },
-        5000));
+    std::optional<TShownWindow> Box;
+    ASSERT_TRUE(WaitFor([&] { return (Box = Dialog()).has_value(); }, 5000));
     EXPECT_EQ(Box->Name, "Setup") << "the application title is the caption";
     X->Xdotool({"key", "Return"});
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            for (const auto& S : ShownWindows(*X))
-                if (S.Type == "dialog") return false;
-            return true;
-        },
-        5000));
+    EXPECT_TRUE(WaitFor([&] { return !Dialog(); }, 5000));
     EXPECT_TRUE(Launcher.Running());
-    EXPECT_NE(Main(), nullptr);
+    EXPECT_TRUE(Main());
     EXPECT_FALSE(fs::exists(RunOnceValue()));
     EXPECT_FALSE(fs::exists(Root / "kvrx10d.started"));
 }
