@@ -22,20 +22,18 @@ public:
 
     explicit TDEMOAutorunF(TComponent* AOwner);
 
-    // Read by the tests: the install sequence's state.
+    // Not published: the steps of the install sequence.
+    AnsiString GetTempDir();
+    bool CopyPackage(const AnsiString& SourceStem, const AnsiString& SourceExt, const AnsiString& TargetExt);
+    void ShowInstallError(int Code, const AnsiString& Detail);
+    void InstallDemo();
+
     const AnsiString& PackageName() const { return FPackageName; }
     const AnsiString& InstallDir() const { return FInstallDir; }
 
 private:
     AnsiString FPackageName;
     AnsiString FInstallDir;
-
-    AnsiString GetTempDir();
-    bool CopyPackage(const AnsiString& SourceStem, const AnsiString& SourceExt, const AnsiString& TargetExt);
-    void ShowInstallError(int Code, const AnsiString& Detail);
-    void InstallDemo();
-
-    friend class TDEMOAutorunFTest;
 };
 
 AnsiString InstallErrorTitle();

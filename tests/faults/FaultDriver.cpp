@@ -23,14 +23,6 @@
 #include <string>
 #include <unistd.h>
 
-// The launcher lets its test fixture reach the copy; this program is that fixture.
-class TDEMOAutorunFTest {
-  public:
-    static bool CopyPackage(TDEMOAutorunF& Form, const AnsiString& Stem) {
-        return Form.CopyPackage(Stem, ".pck", ".exe");
-    }
-};
-
 namespace {
 
 void Say(const std::string& Line) {
@@ -63,7 +55,7 @@ int Launcher(const std::string& Mode, const std::string& Stem) {
     auto Form = std::make_unique<TDEMOAutorunF>(nullptr);
 
     if (Mode == "copy") {
-        bool Result = TDEMOAutorunFTest::CopyPackage(*Form, Stem);
+        bool Result = Form->CopyPackage(Stem, ".pck", ".exe");
         Say("bar " + std::to_string(H->Position) + " " + std::to_string(H->Max));
         Say(std::string("result ") + (Result ? "1" : "0"));
         return 0;

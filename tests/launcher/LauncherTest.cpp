@@ -80,10 +80,9 @@ protected:
         fs::remove_all(Root);
     }
 
-    // Private steps of the window, reached through this fixture alone.
     bool CopyPackage(const std::string& Stem) { return Form->CopyPackage(Stem, ".pck", ".exe"); }
     std::string GetTempDir() { return Form->GetTempDir(); }
-    std::string InstallDir() { return Form->FInstallDir; }
+    std::string InstallDir() { return Form->InstallDir(); }
 
     fs::path Staging() const { return Temp / "Rix7ins.tmp"; }
     std::string TempAnsi() const { return Temp.string() + "/"; }
