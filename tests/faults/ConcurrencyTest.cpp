@@ -140,6 +140,12 @@ TEST_F(TConcurrencyTest, ARegistryWriterKilledAtAnyMomentLeavesEachValueOldOrNew
                      Name.rfind("registry/HKEY_LOCAL_MACHINE", 0) == 0;
         EXPECT_TRUE(Known) << Name;
     }
+
+    // The next whole write of the key clears away what the killed writers had not yet renamed.
+    ASSERT_EQ(RegistryStore::SetValue(Key, FaultRegistry::Names[0], REG_SZ, FaultRegistry::Data(0, Next)),
+              ERROR_SUCCESS);
+    for (const std::string& Name : Listing(Registry))
+        EXPECT_EQ(fs::path(Name).filename().string().rfind(".tmp-", 0), std::string::npos) << Name;
     std::printf("%d writers killed; last generation %u\n", Rounds, Next - 1);
 }
 

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -191,6 +193,24 @@ int OpenKey(std::string_view KeyPath, bool Create, bool* Created, LONG& Error) {
     return Fd;
 }
 
+// A writer killed between creating its temporary file and renaming it leaves that file behind. It is never
+// taken for a value; the next writer of the key removes those of processes that no longer run.
+void RemoveAbandonedTemporaries(int KeyFd) {
+    int Fd = openat(KeyFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* Dir = Fd >= 0 ? fdopendir(Fd) : nullptr;
+    if (!Dir) {
+        if (Fd >= 0) close(Fd);
+        return;
+    }
+    while (dirent* Entry = readdir(Dir)) {
+        int Pid = 0;
+        if (std::sscanf(Entry->d_name, ".tmp-%d-", &Pid) == 1 && Pid > 0 && Pid != getpid() &&
+            kill(Pid, 0) != 0 && errno == ESRCH)
+            unlinkat(KeyFd, Entry->d_name, 0);
+    }
+    closedir(Dir);
+}
+
 LONG SetValue(int KeyFd, std::string_view Name, DWORD Type, const void* Data, size_t Size) {
     static std::atomic<unsigned> Counter{0};
     std::string Encoded = EncodeName(Name);
@@ -228,6 +248,7 @@ LONG SetValue(int KeyFd, std::string_view Name, DWORD Type, const void* Data, si
     }
     // The rename is durable only once the folder is synced.
     fsync(KeyFd);
+    RemoveAbandonedTemporaries(KeyFd);
     return ERROR_SUCCESS;
 }
 
