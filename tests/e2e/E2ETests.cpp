@@ -25,7 +25,7 @@ constexpr std::uint32_t Highlight = 0xFFFFFF, Shadow = 0x808080, InfoBk = 0xFFFF
 struct TWindowInfo {
     std::string Id;
     int X = 0, Y = 0, Width = 0, Height = 0;
-    bool Viewable = false, OverrideRedirect = false, SkipTaskbar = false;
+    bool Viewable = false, OverrideRedirect = false;
     std::string Type, Name;
 };
 
@@ -35,8 +35,7 @@ std::vector<TWindowInfo> Windows(TXSession& X) {
     for (std::string Line; std::getline(Lines, Line);) {
         std::istringstream Fields(Line);
         TWindowInfo W;
-        Fields >> W.Id >> W.X >> W.Y >> W.Width >> W.Height >> W.Viewable >> W.OverrideRedirect >>
-            W.SkipTaskbar >> W.Type;
+        Fields >> W.Id >> W.X >> W.Y >> W.Width >> W.Height >> W.Viewable >> W.OverrideRedirect >> W.Type;
         std::getline(Fields >> std::ws, W.Name);
         Out.push_back(W);
     }
@@ -129,7 +128,7 @@ TEST_P(E2E, WindowIsCentredBorderlessAndOnTheTaskbarWithTheTitle) {
     EXPECT_EQ(W->Height, WinH);
     // The one taskbar entry carries the application title: the program file's name.
     EXPECT_EQ(W->Name, E2E_FORM ? "e2e_form" : "Probe");
-    EXPECT_FALSE(W->SkipTaskbar);
+    EXPECT_EQ(X->Helper({"skips-taskbar", W->Id}), "0\n");
     TScreenshot Shot = X->Screenshot();
     // The picture reaches every corner of the window and not a pixel further: no frame, no title bar.
     for (auto [Cx, Cy] : {std::pair{0, 0}, {WinW - 1, 0}, {0, WinH - 1}, {WinW - 1, WinH - 1}}) {
@@ -205,7 +204,7 @@ TEST_P(E2E, HintAppearsAfterThePauseBelowThePointerAndHidesLater) {
     ASSERT_TRUE(WaitFor([&] { return (Hint = HintWindow()).has_value(); }, 5000));
     const std::int64_t Shown = NowMs();
     EXPECT_GE(Shown - Moved, 250) << "the hint waits for its pause";
-    EXPECT_TRUE(Hint->SkipTaskbar);
+    EXPECT_EQ(X->Helper({"skips-taskbar", Hint->Id}), "1\n");
     EXPECT_EQ(Hint->X, PointerX);
     EXPECT_GT(Hint->Y, PointerY);
     TScreenshot Shot = X->Screenshot();
@@ -236,16 +235,16 @@ TEST_P(E2E, BusyHandlerShowsTheWatchAndTheProgressWindowAtOnce) {
         },
         5000));
     X->Xdotool({"click", "1"});
-    const TWindowInfo* Progress = nullptr;
+    std::optional<TWindowInfo> Progress;
     auto ProgressShown = [&] {
-        Progress = nullptr;
+        Progress.reset();
         for (auto& W : Windows(*X))
-            if (W.Viewable && W.Width == 234 && W.Height == 49) Progress = &W;
-        return Progress != nullptr;
+            if (W.Viewable && W.Width == 234 && W.Height == 49) Progress = W;
+        return Progress.has_value();
     };
     ASSERT_TRUE(WaitFor(ProgressShown, 2500));
     EXPECT_EQ(Progress->X, (1024 - 234) / 2);
-    EXPECT_TRUE(Progress->SkipTaskbar);
+    EXPECT_EQ(X->Helper({"skips-taskbar", Progress->Id}), "1\n");
     if (Cursors) {
         EXPECT_EQ(Geometry(X->Helper({"cursor"})), Watch);
     }

@@ -1,6 +1,7 @@
 // Small questions to the X server that xdotool cannot ask, for the end-to-end tests:
 //   xhelper windows              the program's windows (class "Setup"): id x y width height viewable
-//                                override-redirect skip-taskbar type name
+//                                override-redirect type name
+//   xhelper skips-taskbar ID     1 when window ID asks to be left off the taskbar, else 0
 //   xhelper cursor               a signature of the pointer's current image
 //   xhelper cursor-of SHAPE      the signature of a cursor-font shape (hand2, left_ptr, watch), shown briefly
 //   xhelper close ID             a window manager's close request (WM_DELETE_WINDOW) to window ID
@@ -75,9 +76,8 @@ void ListWindows(Window W, int Depth) {
             XTranslateCoordinates(D, W, DefaultRootWindow(D), 0, 0, &X, &Y, &Child);
             std::string Type = Property(W, "_NET_WM_WINDOW_TYPE", XA_ATOM);
             std::string Name = Property(W, "_NET_WM_NAME", XInternAtom(D, "UTF8_STRING", False));
-            std::printf("0x%lx %d %d %d %d %d %d %d %s %s\n", W, X, Y, A.width, A.height,
-                        A.map_state == IsViewable, A.override_redirect,
-                        HasState(W, "_NET_WM_STATE_SKIP_TASKBAR"), Type.empty() ? "-" : Type.c_str(),
+            std::printf("0x%lx %d %d %d %d %d %d %s %s\n", W, X, Y, A.width, A.height,
+                        A.map_state == IsViewable, A.override_redirect, Type.empty() ? "-" : Type.c_str(),
                         Name.c_str());
             return;
         }
@@ -187,6 +187,8 @@ int main(int argc, char** argv) {
         return CursorOf(argv[2]);
     else if (Cmd == "close" && argc > 2)
         return Close(argv[2]);
+    else if (Cmd == "skips-taskbar" && argc > 2)
+        std::printf("%d\n", HasState(std::strtoul(argv[2], nullptr, 0), "_NET_WM_STATE_SKIP_TASKBAR"));
     else if (Cmd == "cover" && argc > 6)
         return Cover(argv + 2);
     else if (Cmd == "resources" && argc > 2)

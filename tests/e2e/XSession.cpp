@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,7 +37,8 @@ TProcess::TProcess(const std::vector<std::string>& Argv, const std::vector<std::
         int Null = open("/dev/null", O_RDWR);
         dup2(Null, 0);
         if (InheritFd >= 0) fcntl(InheritFd, F_SETFD, 0);
-        setpgid(0, 0); // its own group, so that a test's signals reach nothing else
+        setpgid(0, 0);                    // its own group, so that a test's signals reach nothing else
+        prctl(PR_SET_PDEATHSIG, SIGKILL); // and it goes with a test program that dies
         std::vector<char*> Args;
         for (const auto& A : Argv)
             Args.push_back(const_cast<char*>(A.c_str()));
