@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -297,11 +298,17 @@ TEST(E2EResolution, WindowFollowsTheServersXftDpi) {
 }
 
 TEST(E2ENoDisplay, OneSentenceOnStandardErrorAndExitCodeOne) {
+    // A display number that no server on this machine has taken.
+    int Number = 900;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(Number)) ||
+           std::filesystem::exists("/tmp/.X" + std::to_string(Number) + "-lock"))
+        ++Number;
+    const std::string Display = ":" + std::to_string(Number);
     std::string Log = std::string(::testing::TempDir()) + "e2e-nodisplay.log";
-    TProcess P({E2E_PROGRAM}, {"DISPLAY=:77"}, Log); // nothing listens there
+    TProcess P({E2E_PROGRAM}, {"DISPLAY=" + Display}, Log);
     EXPECT_EQ(P.Wait(10000), 1);
     std::string Err = ReadFile(Log);
-    EXPECT_NE(Err.find("':77'"), std::string::npos) << Err;
+    EXPECT_NE(Err.find("'" + Display + "'"), std::string::npos) << Err;
     EXPECT_NE(Err.find("set DISPLAY"), std::string::npos) << Err;
     EXPECT_EQ(std::count(Err.begin(), Err.end(), '\n'), 1) << Err;
 }
