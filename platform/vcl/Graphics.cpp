@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 std::uint32_t ColorToRGB(TColor Color) {
     // The classic Windows scheme, by system colour index (COLOR_SCROLLBAR .. COLOR_INFOBK).
@@ -97,13 +98,16 @@ void TCanvas::StretchDrawPixels(const TRect& Dest, const TPixelBuffer& Source) {
     const TRect Abs{Dest.Left + FOrigin.X, Dest.Top + FOrigin.Y, Dest.Right + FOrigin.X,
                     Dest.Bottom + FOrigin.Y};
     const TRect Area = IntersectRect(Abs, FClip);
+    if (Area.IsEmpty()) return;
     const long long Dw = Dest.Width(), Dh = Dest.Height();
+    // The source column of each target column, worked out once rather than for every row.
+    std::vector<int> Columns(Area.Width());
+    for (int X = Area.Left; X < Area.Right; ++X)
+        Columns[X - Area.Left] = static_cast<int>((2LL * (X - Abs.Left) + 1) * Source.Width / (2 * Dw));
     for (int Y = Area.Top; Y < Area.Bottom; ++Y) {
         const auto Sy = static_cast<int>((2LL * (Y - Abs.Top) + 1) * Source.Height / (2 * Dh));
-        std::uint32_t* Row = &FTarget.At(0, Y);
-        for (int X = Area.Left; X < Area.Right; ++X) {
-            const auto Sx = static_cast<int>((2LL * (X - Abs.Left) + 1) * Source.Width / (2 * Dw));
-            Row[X] = Source.At(Sx, Sy);
-        }
+        const std::uint32_t* From = Source.Pixels.data() + static_cast<size_t>(Sy) * Source.Width;
+        std::uint32_t* Row = &FTarget.At(Area.Left, Y);
+        for (int Column : Columns) *Row++ = From[Column];
     }
 }
