@@ -4,10 +4,10 @@
 #include "vcl/backend/Backend.h"
 
 void TCanvas::TextOut(int X, int Y, const AnsiString& Text) {
-    Backend().DrawText(FTarget, FClip, TPoint{X + FOrigin.X, Y + FOrigin.Y}, Font.Spec,
+    Backend().DrawText(FTarget, FClip, TPoint{X + FOrigin.X, Y + FOrigin.Y}, Font.Face,
                        ColorToRGB(Font.Color), Text);
 }
 
 TSize TCanvas::TextExtent(const AnsiString& Text) {
-    return Backend().MeasureText(Font.Spec, Text);
+    return Backend().MeasureText(Font.Face, Text);
 }

@@ -30,7 +30,7 @@ TMessageForm::TMessageForm(const AnsiString& Text, const AnsiString& Caption, bo
     SetCaption(Caption);
     int TextWidth = 0;
     for (const AnsiString& L : FLines) {
-        const TSize S = Backend().MeasureText(Font().Spec, L.empty() ? AnsiString(" ") : L);
+        const TSize S = Backend().MeasureText(Font().Face, L.empty() ? AnsiString(" ") : L);
         TextWidth = std::max(TextWidth, S.cx);
         FLineHeight = std::max(FLineHeight, S.cy);
     }

@@ -133,8 +133,8 @@ void TForm::LoadLayoutText(std::string_view Text, std::string_view SourceName,
 void TForm::ScaleForResolution() {
     const int ScreenPpi = Screen->PixelsPerInch();
     if (ScreenPpi == FPixelsPerInch || FPixelsPerInch <= 0) return;
-    FFont.Spec.Height = MulDiv(FFont.Spec.Height, ScreenPpi, FPixelsPerInch);
-    const int NewTextHeight = Backend().MeasureText(FFont.Spec, "0").cy;
+    FFont.Face.Height = MulDiv(FFont.Face.Height, ScreenPpi, FPixelsPerInch);
+    const int NewTextHeight = Backend().MeasureText(FFont.Face, "0").cy;
     if (NewTextHeight != FTextHeight && FTextHeight > 0) {
         SetBounds(Left(), Top(), MulDiv(Width(), NewTextHeight, FTextHeight),
                   MulDiv(Height(), NewTextHeight, FTextHeight));

@@ -73,7 +73,7 @@ struct TBrush {
     TColor Color = clWhite;
 };
 struct TFont {
-    TFontSpec Spec{"MS Sans Serif", -11};
+    TFontSpec Face{"MS Sans Serif", -11};
     TColor Color = clWindowText;
 };
 

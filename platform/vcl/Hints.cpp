@@ -75,7 +75,7 @@ class THintWindow {
         Canvas.Brush.Color = clInfoBk;
         Canvas.FillRect(Bounds(0, 0, W, H));
         Frame3D(Canvas, Bounds(0, 0, W, H), clBtnHighlight, clBtnShadow);
-        Canvas.Font.Spec = HintFont;
+        Canvas.Font.Face = HintFont;
         Canvas.Font.Color = clInfoText;
         for (size_t I = 0; I < Lines.size(); ++I)
             Canvas.TextOut(3, 2 + LineHeight * static_cast<int>(I), Lines[I]);

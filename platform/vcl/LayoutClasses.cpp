@@ -175,9 +175,9 @@ const TPropertyTable& FormProperties() {
                                 [](TForm& F, V X) { F.SetClientWidth(static_cast<int>(LayoutInteger(X))); }));
         P.push_back(Prop<TForm>(
             "ClientHeight", [](TForm& F, V X) { F.SetClientHeight(static_cast<int>(LayoutInteger(X))); }));
-        P.push_back(Prop<TForm>("Font.Name", [](TForm& F, V X) { F.Font().Spec.Name = LayoutString(X); }));
+        P.push_back(Prop<TForm>("Font.Name", [](TForm& F, V X) { F.Font().Face.Name = LayoutString(X); }));
         P.push_back(Prop<TForm>(
-            "Font.Height", [](TForm& F, V X) { F.Font().Spec.Height = static_cast<int>(LayoutInteger(X)); }));
+            "Font.Height", [](TForm& F, V X) { F.Font().Face.Height = static_cast<int>(LayoutInteger(X)); }));
         P.push_back(Prop<TForm>("Font.Color", [](TForm& F, V X) { F.Font().Color = LayoutColor(X); }));
         // The character set and the style are read and checked; the back ends draw every font as regular
         // Windows-1250 text.

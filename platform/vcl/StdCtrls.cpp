@@ -33,7 +33,7 @@ void TLabel::FontChanged() {
 void TLabel::AdjustBounds() {
     TForm* F = ParentForm();
     if (!FAutoSize || !F) return;
-    const TSize S = Backend().MeasureText(F->Font().Spec, FCaption.empty() ? AnsiString(" ") : FCaption);
+    const TSize S = Backend().MeasureText(F->Font().Face, FCaption.empty() ? AnsiString(" ") : FCaption);
     SetBounds(Left(), Top(), S.cx, S.cy);
 }
 

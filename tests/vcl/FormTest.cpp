@@ -209,7 +209,7 @@ TEST_F(FormTest, ScaledForAnotherResolution) {
     THoverForm F(nullptr);
     // Font -11 at 96 ppi becomes -14 at 120; its text height (headless: 16) differs from 13, so every edge
     // is multiplied by 16/13 and rounded.
-    EXPECT_EQ(F.Font().Spec.Height, -14);
+    EXPECT_EQ(F.Font().Face.Height, -14);
     EXPECT_EQ(F.ClientWidth(), 494);
     EXPECT_EQ(F.ClientHeight(), 247);
     EXPECT_EQ(F.HoverBevel1->BoundsRect(), (TRect{30, 139, 464, 202}));
