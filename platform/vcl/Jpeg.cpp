@@ -1,5 +1,6 @@
 #include "vcl/Graphics.h"
 
+#include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <string>
@@ -67,6 +68,8 @@ void RefuseSize(j_decompress_ptr Info) {
 
 // Decodes into Out. On failure Message holds libjpeg's words and the result is false. Everything with a
 // destructor lives in the caller, so the jump skips no C++ object.
+static_assert(std::endian::native == std::endian::little, "pixels are decoded as the bytes B, G, R, X");
+
 bool DecodeJpeg(const std::vector<std::uint8_t>& Data, TPixelBuffer& Out, std::vector<JSAMPLE>& Row,
                 std::string& Message) {
     jpeg_decompress_struct Info{};
@@ -95,10 +98,12 @@ bool DecodeJpeg(const std::vector<std::uint8_t>& Data, TPixelBuffer& Out, std::v
     if (Info.image_width > MaxSide || Info.image_height > MaxSide ||
         1ull * Info.image_width * Info.image_height > MaxPixels)
         RefuseSize(&Info);
+    // Colour pictures are decoded straight into the pixel buffer: on a little-endian machine 0x00RRGGBB is the
+    // bytes B, G, R, X, which libjpeg-turbo writes itself. Grayscale goes through a row and is widened.
     if (Info.jpeg_color_space == JCS_GRAYSCALE)
         Info.out_color_space = JCS_GRAYSCALE;
     else if (Info.jpeg_color_space == JCS_YCbCr || Info.jpeg_color_space == JCS_RGB)
-        Info.out_color_space = JCS_RGB;
+        Info.out_color_space = JCS_EXT_BGRX;
     else
         Refuse(&Info, "Unsupported colour space (only RGB and grayscale pictures are drawn)");
     jpeg_start_decompress(&Info);
@@ -107,21 +112,21 @@ bool DecodeJpeg(const std::vector<std::uint8_t>& Data, TPixelBuffer& Out, std::v
     const int Components = Info.output_components;
     try {
         Out.Resize(W, H);
-        Row.resize(static_cast<size_t>(W) * Components);
+        if (Components == 1) Row.resize(static_cast<size_t>(W));
     } catch (...) {
         jpeg_destroy_decompress(&Info);
         throw;
     }
     while (Info.output_scanline < Info.output_height) {
-        const int Y = static_cast<int>(Info.output_scanline);
-        JSAMPROW Rows[1] = {Row.data()};
-        jpeg_read_scanlines(&Info, Rows, 1);
-        std::uint32_t* Dest = &Out.Pixels[static_cast<size_t>(Y) * W];
-        for (int X = 0; X < W; ++X) {
-            const JSAMPLE* S = &Row[static_cast<size_t>(X) * Components];
-            const std::uint32_t R = S[0], G = Components == 3 ? S[1] : S[0],
-                                B = Components == 3 ? S[2] : S[0];
-            Dest[X] = (R << 16) | (G << 8) | B;
+        std::uint32_t* Dest = &Out.Pixels[static_cast<size_t>(Info.output_scanline) * W];
+        if (Components == 1) {
+            JSAMPROW Rows[1] = {Row.data()};
+            jpeg_read_scanlines(&Info, Rows, 1);
+            for (int X = 0; X < W; ++X) Dest[X] = 0x010101u * Row[X];
+        } else {
+            JSAMPROW Rows[1] = {reinterpret_cast<JSAMPROW>(Dest)};
+            jpeg_read_scanlines(&Info, Rows, 1);
+            for (int X = 0; X < W; ++X) Dest[X] &= 0x00FFFFFFu; // the X byte is libjpeg's filler, 0xFF
         }
     }
     jpeg_finish_decompress(&Info);
