@@ -107,6 +107,7 @@ void CopyContents(TComponent* Owner, TFileHandle& Source, std::int64_t Size, con
             Progress->ProgressBar1->SetPosition(static_cast<int>(Copied >> Shift));
             if (Read == 0) break;
         }
+        // A source that was cut short or grew under the copy: what was copied is not the package.
         if (Copied != Size) throw EReadError("Stream read error");
     } catch (const Exception& E) {
         ShowPlainMessage(E.Message());
