@@ -1,19 +1,8 @@
 #include "CoreFixture.h"
 
 namespace {
-class BevelPixelsTest : public CoreTest {
+class BevelPixelsTest : public HoverFormTest {
   protected:
-    std::unique_ptr<THoverForm> F;
-    void SetUp() override {
-        CoreTest::SetUp();
-        F = std::make_unique<THoverForm>(nullptr);
-        F->Show();
-        Application->Settle();
-    }
-    void TearDown() override {
-        F.reset();
-        CoreTest::TearDown();
-    }
     // Every pixel of the control's rectangle (and one around it), as presented, against the expected ones.
     void ExpectPixels(const TBevel* B, const std::function<std::uint32_t(int, int)>& Expected) {
         const int W = B->Width(), H2 = B->Height();

@@ -82,3 +82,20 @@ class CoreTest : public ::testing::Test {
 inline const std::pair<TBevelShape, TBevelStyle> AtRest{bsSpacer, bsLowered};
 inline const std::pair<TBevelShape, TBevelStyle> Hover{bsBox, bsRaised};
 inline const std::pair<TBevelShape, TBevelStyle> Pressed{bsFrame, bsLowered};
+
+// The hover form shown and settled, as the launcher window is during its modal run.
+class HoverFormTest : public CoreTest {
+  protected:
+    std::unique_ptr<THoverForm> F;
+
+    void SetUp() override {
+        CoreTest::SetUp();
+        F = std::make_unique<THoverForm>(nullptr);
+        F->Show();
+        Application->Settle();
+    }
+    void TearDown() override {
+        F.reset();
+        CoreTest::TearDown();
+    }
+};

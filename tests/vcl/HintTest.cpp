@@ -1,19 +1,8 @@
 #include "CoreFixture.h"
 
 namespace {
-class HintTest : public CoreTest {
+class HintTest : public HoverFormTest {
   protected:
-    std::unique_ptr<THoverForm> F;
-    void SetUp() override {
-        CoreTest::SetUp();
-        F = std::make_unique<THoverForm>(nullptr);
-        F->Show();
-        Application->Settle();
-    }
-    void TearDown() override {
-        F.reset();
-        CoreTest::TearDown();
-    }
     TNativeWindow Hint() const { return H->TopWindow(TWindowKind::Hint); }
     TRect HintBounds() { return H->Window(Hint())->Bounds; }
     // Points on the two large areas, and on the strip of picture between them (no hint).

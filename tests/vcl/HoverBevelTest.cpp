@@ -1,21 +1,13 @@
 #include "CoreFixture.h"
 
 namespace {
-class HoverBevelTest : public CoreTest {
+class HoverBevelTest : public HoverFormTest {
   protected:
-    std::unique_ptr<THoverForm> F;
     THoverBevel* B = nullptr;
 
     void SetUp() override {
-        CoreTest::SetUp();
-        F = std::make_unique<THoverForm>(nullptr);
+        HoverFormTest::SetUp();
         B = F->HoverBevel1;
-        F->Show();
-        Application->Settle();
-    }
-    void TearDown() override {
-        F.reset();
-        CoreTest::TearDown();
     }
     // A point inside HoverBevel1, and one on the picture outside every hot area.
     void Inside(int Dx = 0) { MoveTo(F.get(), 100 + Dx, 130); }

@@ -4,19 +4,12 @@
 
 namespace {
 // The toolkit's own message box, for window systems without a native one.
-class MessageBoxTest : public CoreTest {
+// The toolkit's own message box, as the X11 back end shows it.
+class MessageBoxTest : public HoverFormTest {
   protected:
-    std::unique_ptr<THoverForm> F;
     void SetUp() override {
-        CoreTest::SetUp();
+        HoverFormTest::SetUp();
         H->NativeMessageBoxes = false;
-        F = std::make_unique<THoverForm>(nullptr);
-        F->Show();
-        Application->Settle();
-    }
-    void TearDown() override {
-        F.reset();
-        CoreTest::TearDown();
     }
 };
 
