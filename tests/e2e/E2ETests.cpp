@@ -23,26 +23,6 @@ constexpr int WinX = 311, WinY = 283, WinW = 401, WinH = 201;
 constexpr int HotX = 24, HotY = 113, HotW = 353, HotH = 51;
 constexpr std::uint32_t Highlight = 0xFFFFFF, Shadow = 0x808080, InfoBk = 0xFFFFE1;
 
-struct TWindowInfo {
-    std::string Id;
-    int X = 0, Y = 0, Width = 0, Height = 0;
-    bool Viewable = false, OverrideRedirect = false;
-    std::string Type, Name;
-};
-
-std::vector<TWindowInfo> Windows(TXSession& X) {
-    std::vector<TWindowInfo> Out;
-    std::istringstream Lines(X.Helper({"windows"}));
-    for (std::string Line; std::getline(Lines, Line);) {
-        std::istringstream Fields(Line);
-        TWindowInfo W;
-        Fields >> W.Id >> W.X >> W.Y >> W.Width >> W.Height >> W.Viewable >> W.OverrideRedirect >> W.Type;
-        std::getline(Fields >> std::ws, W.Name);
-        Out.push_back(W);
-    }
-    return Out;
-}
-
 bool Close(std::uint32_t A, std::uint32_t B, int Tolerance) {
     for (int Shift = 0; Shift <= 16; Shift += 8)
         if (std::abs(static_cast<int>((A >> Shift) & 0xFF) - static_cast<int>((B >> Shift) & 0xFF)) >
@@ -72,7 +52,7 @@ class E2E : public ::testing::TestWithParam<bool> {
         X.reset();
     }
     const TWindowInfo* MainWindow() {
-        Shown = Windows(*X);
+        Shown = X->Windows();
         for (auto& W : Shown)
             if (W.Viewable && !W.OverrideRedirect && W.Width == WinW) return &W;
         return nullptr;
@@ -194,7 +174,7 @@ TEST_P(E2E, AnotherProgramsWindowOverTheAreaEndsTheHoverAndItsPixelsComeBack) {
 
 TEST_P(E2E, HintAppearsAfterThePauseBelowThePointerAndHidesLater) {
     auto HintWindow = [&]() -> std::optional<TWindowInfo> {
-        for (auto& W : Windows(*X))
+        for (auto& W : X->Windows())
             if (W.Viewable && W.OverrideRedirect && W.Type == "_NET_WM_WINDOW_TYPE_TOOLTIP") return W;
         return std::nullopt;
     };
@@ -230,7 +210,7 @@ TEST_P(E2E, BusyHandlerShowsTheWatchAndTheProgressWindowAtOnce) {
     std::optional<TWindowInfo> Hint;
     ASSERT_TRUE(WaitFor(
         [&] {
-            for (auto& W : Windows(*X))
+            for (auto& W : X->Windows())
                 if (W.Viewable && W.OverrideRedirect) Hint = W;
             return Hint.has_value();
         },
@@ -239,7 +219,7 @@ TEST_P(E2E, BusyHandlerShowsTheWatchAndTheProgressWindowAtOnce) {
     std::optional<TWindowInfo> Progress;
     auto ProgressShown = [&] {
         Progress.reset();
-        for (auto& W : Windows(*X))
+        for (auto& W : X->Windows())
             if (W.Viewable && W.Width == 234 && W.Height == 49) Progress = W;
         return Progress.has_value();
     };
@@ -289,7 +269,7 @@ TEST(E2EResolution, WindowFollowsTheServersXftDpi) {
     X.Helper({"resources", "Xft.dpi:\t120"});
     TProcess P = X.Start({E2E_PROGRAM});
     std::vector<TWindowInfo> Shown;
-    ASSERT_TRUE(WaitFor([&] { return !(Shown = Windows(X)).empty() && Shown[0].Viewable; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return !(Shown = X.Windows()).empty() && Shown[0].Viewable; }, 10000));
     if (!E2E_FORM) GTEST_SKIP() << "the back-end probe does not scale";
     EXPECT_EQ(Shown[0].Width, 494);
     EXPECT_EQ(Shown[0].Height, 247);

@@ -21,26 +21,6 @@ namespace {
 constexpr int WinX = 311, WinY = 283, WinW = 401, WinH = 201;
 constexpr std::uint32_t Highlight = 0xFFFFFF, Shadow = 0x808080;
 
-struct TShownWindow {
-    std::string Id;
-    int X = 0, Y = 0, Width = 0, Height = 0;
-    bool Viewable = false, OverrideRedirect = false;
-    std::string Type, Name;
-};
-
-std::vector<TShownWindow> ShownWindows(TXSession& X) {
-    std::vector<TShownWindow> Out;
-    std::istringstream Lines(X.Helper({"windows"}));
-    for (std::string Line; std::getline(Lines, Line);) {
-        std::istringstream Fields(Line);
-        TShownWindow W;
-        Fields >> W.Id >> W.X >> W.Y >> W.Width >> W.Height >> W.Viewable >> W.OverrideRedirect >> W.Type;
-        std::getline(Fields >> std::ws, W.Name);
-        if (W.Viewable) Out.push_back(W);
-    }
-    return Out;
-}
-
 void WriteAll(const fs::path& P, const std::string& Data, fs::perms Perms = fs::perms(0644)) {
     fs::create_directories(P.parent_path());
     std::ofstream(P, std::ios::binary) << Data;
@@ -92,17 +72,17 @@ class LauncherE2E : public ::testing::Test {
         X->Xdotool({"mousemove", "100", "100"});
     }
     // The first of the program's shown windows that Matches.
-    std::optional<TShownWindow> Find(const std::function<bool(const TShownWindow&)>& Matches) {
-        for (const auto& W : ShownWindows(*X))
-            if (Matches(W)) return W;
+    std::optional<TWindowInfo> Find(const std::function<bool(const TWindowInfo&)>& Matches) {
+        for (const auto& W : X->Windows())
+            if (W.Viewable && Matches(W)) return W;
         return std::nullopt;
     }
-    std::optional<TShownWindow> Main() {
+    std::optional<TWindowInfo> Main() {
         return Find(
-            [](const TShownWindow& W) { return !W.OverrideRedirect && W.Width == WinW && W.Height == WinH; });
+            [](const TWindowInfo& W) { return !W.OverrideRedirect && W.Width == WinW && W.Height == WinH; });
     }
-    std::optional<TShownWindow> Dialog() {
-        return Find([](const TShownWindow& W) { return W.Type == "_NET_WM_WINDOW_TYPE_DIALOG"; });
+    std::optional<TWindowInfo> Dialog() {
+        return Find([](const TWindowInfo& W) { return W.Type == "_NET_WM_WINDOW_TYPE_DIALOG"; });
     }
     void MoveTo(int ClientX, int ClientY) {
         X->Xdotool({"mousemove", std::to_string(WinX + ClientX), std::to_string(WinY + ClientY)});
@@ -158,7 +138,7 @@ TEST_F(LauncherE2E, SampleMediumHoverLooksHintPresentationAndQuit) {
     // Its hint, after the pause, in the tooltip colours.
     EXPECT_TRUE(WaitFor(
         [&] {
-            return Find([](const TShownWindow& S) { return S.OverrideRedirect && S.Height < 40; })
+            return Find([](const TWindowInfo& S) { return S.OverrideRedirect && S.Height < 40; })
                 .has_value();
         },
         3000));
@@ -181,9 +161,9 @@ TEST_F(LauncherE2E, InstallShowsProgressStartsSetupRegistersTheCleanerAndEnds) {
     Press(200, 138);
 
     // The progress window, 234 x 49, over the middle of the launcher while the large package is copied.
-    std::optional<TShownWindow> Progress;
+    std::optional<TWindowInfo> Progress;
     WaitFor(
-        [&] { return (Progress = Find([](const TShownWindow& S) { return S.Width == 234; })).has_value(); },
+        [&] { return (Progress = Find([](const TWindowInfo& S) { return S.Width == 234; })).has_value(); },
         10000);
     ASSERT_TRUE(Progress) << "the progress window is shown while the large package is copied";
     EXPECT_EQ(Progress->Height, 49);
@@ -204,7 +184,7 @@ TEST_F(LauncherE2E, MissingSetupPackageIsReportedAndTheLauncherStays) {
     Start(Medium, SETUP_PROGRAM);
     Press(200, 138);
 
-    std::optional<TShownWindow> Box;
+    std::optional<TWindowInfo> Box;
     ASSERT_TRUE(WaitFor([&] { return (Box = Dialog()).has_value(); }, 5000));
     EXPECT_EQ(Box->Name, "Setup") << "the application title is the caption";
     X->Xdotool({"key", "Return"});

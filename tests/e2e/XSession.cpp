@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sstream>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/prctl.h>
@@ -197,4 +198,17 @@ TScreenshot TXSession::Screenshot() {
     if (Ppm.size() < Start + Size) return {};
     Shot.Rgb.assign(Ppm.begin() + static_cast<long>(Start), Ppm.begin() + static_cast<long>(Start + Size));
     return Shot;
+}
+
+std::vector<TWindowInfo> TXSession::Windows() {
+    std::vector<TWindowInfo> Out;
+    std::istringstream Lines(Helper({"windows"}));
+    for (std::string Line; std::getline(Lines, Line);) {
+        std::istringstream Fields(Line);
+        TWindowInfo W;
+        Fields >> W.Id >> W.X >> W.Y >> W.Width >> W.Height >> W.Viewable >> W.OverrideRedirect >> W.Type;
+        std::getline(Fields >> std::ws, W.Name);
+        Out.push_back(W);
+    }
+    return Out;
 }

@@ -40,6 +40,14 @@ struct TScreenshot {
     std::uint32_t Pixel(int X, int Y) const; // 0xRRGGBB
 };
 
+// One of the program's windows (class "Setup") as the X server has it.
+struct TWindowInfo {
+    std::string Id;
+    int X = 0, Y = 0, Width = 0, Height = 0;
+    bool Viewable = false, OverrideRedirect = false;
+    std::string Type, Name; // Type: the _NET_WM_WINDOW_TYPE atom's name, or "-"
+};
+
 class TXSession {
   public:
     explicit TXSession(bool WithWindowManager); // raises std::runtime_error when the server does not start
@@ -51,6 +59,7 @@ class TXSession {
     std::string Xdotool(const std::vector<std::string>& Args);
     std::string Helper(const std::vector<std::string>& Args);
     TScreenshot Screenshot();
+    std::vector<TWindowInfo> Windows(); // the program's windows, mapped or not
     // Ends the X server, as a log-off ends the session's clients' connections.
     void EndSession() { FServer.Signal(SIGTERM); }
 
