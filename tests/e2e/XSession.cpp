@@ -22,30 +22,43 @@ std::int64_t NowMs() {
         .count();
 }
 
+namespace {
+
+// In a child: "NAME=VALUE" sets, "NAME" alone removes.
+void ApplyEnv(const std::vector<std::string>& Env) {
+    for (const auto& E : Env) {
+        auto Eq = E.find('=');
+        if (Eq == std::string::npos)
+            unsetenv(E.c_str());
+        else
+            setenv(E.substr(0, Eq).c_str(), E.substr(Eq + 1).c_str(), 1);
+    }
+}
+
+[[noreturn]] void Exec(const std::vector<std::string>& Argv) {
+    std::vector<char*> Args;
+    for (const auto& A : Argv)
+        Args.push_back(const_cast<char*>(A.c_str()));
+    Args.push_back(nullptr);
+    execvp(Args[0], Args.data());
+    _exit(127);
+}
+
+} // namespace
+
 TProcess::TProcess(const std::vector<std::string>& Argv, const std::vector<std::string>& Env,
                    const std::string& StderrFile, int InheritFd) {
     int Out = open(StderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     FPid = fork();
     if (FPid == 0) {
-        for (const auto& E : Env) {
-            auto Eq = E.find('=');
-            if (Eq == std::string::npos)
-                unsetenv(E.c_str());
-            else
-                setenv(E.substr(0, Eq).c_str(), E.substr(Eq + 1).c_str(), 1);
-        }
+        ApplyEnv(Env);
         if (Out >= 0) dup2(Out, 2);
         int Null = open("/dev/null", O_RDWR);
         dup2(Null, 0);
         if (InheritFd >= 0) fcntl(InheritFd, F_SETFD, 0);
         setpgid(0, 0);                    // its own group, so that a test's signals reach nothing else
         prctl(PR_SET_PDEATHSIG, SIGKILL); // and it goes with a test program that dies
-        std::vector<char*> Args;
-        for (const auto& A : Argv)
-            Args.push_back(const_cast<char*>(A.c_str()));
-        Args.push_back(nullptr);
-        execvp(Args[0], Args.data());
-        _exit(127);
+        Exec(Argv);
     }
     if (Out >= 0) close(Out);
 }
@@ -91,19 +104,11 @@ std::string Run(const std::vector<std::string>& Argv, const std::vector<std::str
     if (pipe(Pipe) != 0) throw std::runtime_error("pipe");
     pid_t Pid = fork();
     if (Pid == 0) {
-        for (const auto& E : Env) {
-            auto Eq = E.find('=');
-            setenv(E.substr(0, Eq).c_str(), E.substr(Eq + 1).c_str(), 1);
-        }
+        ApplyEnv(Env);
         dup2(Pipe[1], 1);
         close(Pipe[0]);
         close(Pipe[1]);
-        std::vector<char*> Args;
-        for (const auto& A : Argv)
-            Args.push_back(const_cast<char*>(A.c_str()));
-        Args.push_back(nullptr);
-        execvp(Args[0], Args.data());
-        _exit(127);
+        Exec(Argv);
     }
     close(Pipe[1]);
     std::string Out;
