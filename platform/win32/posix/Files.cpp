@@ -32,6 +32,19 @@ HANDLE Refuse(int Fd, DWORD Code) {
     return INVALID_HANDLE_VALUE;
 }
 
+// The open file behind a handle, when it was opened with the access the caller needs; else the Windows error.
+bool FileFor(HANDLE Handle, DWORD Needed, Posix::THandleEntry& File) {
+    if (!Posix::FindHandle(Handle, Posix::THandleKind::File, File)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    if ((File.Access & Needed) != Needed) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
@@ -95,10 +108,7 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
 DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh,
                             DWORD dwMoveMethod) {
     Posix::THandleEntry File;
-    if (!Posix::FindHandle(hFile, Posix::THandleKind::File, File)) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return INVALID_SET_FILE_POINTER;
-    }
+    if (!FileFor(hFile, 0, File)) return INVALID_SET_FILE_POINTER;
     int64_t Distance = lDistanceToMove;
     if (lpDistanceToMoveHigh != nullptr)
         Distance =
@@ -141,14 +151,7 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, 
                      LPVOID /*lpOverlapped*/) {
     if (lpNumberOfBytesRead != nullptr) *lpNumberOfBytesRead = 0;
     Posix::THandleEntry File;
-    if (!Posix::FindHandle(hFile, Posix::THandleKind::File, File)) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    if ((File.Access & GENERIC_READ) == 0) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
+    if (!FileFor(hFile, GENERIC_READ, File)) return FALSE;
     // A disk file delivers all that was asked for unless the end comes first.
     DWORD Done = 0;
     while (Done < nNumberOfBytesToRead) {
@@ -171,14 +174,7 @@ BOOL WINAPI WriteFile(HANDLE hFile, const void* lpBuffer, DWORD nNumberOfBytesTo
                       LPDWORD lpNumberOfBytesWritten, LPVOID /*lpOverlapped*/) {
     if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = 0;
     Posix::THandleEntry File;
-    if (!Posix::FindHandle(hFile, Posix::THandleKind::File, File)) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    if ((File.Access & GENERIC_WRITE) == 0) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
+    if (!FileFor(hFile, GENERIC_WRITE, File)) return FALSE;
     // All bytes or a failure: a short write is continued, and what stops it (a full disk) is the error.
     DWORD Done = 0;
     while (Done < nNumberOfBytesToWrite) {
