@@ -66,7 +66,6 @@ class E2E : public ::testing::TestWithParam<bool> {
     }
 
     static constexpr std::uint32_t Picture = 0x3060A0;
-#if E2E_FORM
     // Expected pixels of the hot area, in its own coordinates; Pic stands for the picture's colour, compared
     // within JPEG's tolerance.
     static constexpr std::uint32_t Pic = 0x01000000;
@@ -93,7 +92,6 @@ class E2E : public ::testing::TestWithParam<bool> {
         {1, H - 1, Highlight},  {W / 2, H - 1, Highlight}, {W - 1, 0, Pic},
         {0, H - 1, Pic},        {W / 2, H / 2, Pic}};
     const std::vector<TExpect> Rest{{0, 0, Pic}, {W - 1, H - 1, Pic}, {W / 2, 0, Pic}, {0, H / 2, Pic}};
-#endif
 
     std::unique_ptr<TXSession> X;
     std::vector<TWindowInfo> Shown;
@@ -108,7 +106,7 @@ TEST_P(E2E, WindowIsCentredBorderlessAndOnTheTaskbarWithTheTitle) {
     EXPECT_EQ(W->Y, WinY);
     EXPECT_EQ(W->Height, WinH);
     // The one taskbar entry carries the application title: the program file's name.
-    EXPECT_EQ(W->Name, E2E_FORM ? "e2e_form" : "Probe");
+    EXPECT_EQ(W->Name, "e2e_form");
     EXPECT_EQ(X->Helper({"skips-taskbar", W->Id}), "0\n");
     TScreenshot Shot = X->Screenshot();
     // The picture reaches every corner of the window and not a pixel further: no frame, no title bar.
@@ -140,7 +138,6 @@ TEST_P(E2E, HandPointerOverTheHotAreaArrowElsewhere) {
     EXPECT_TRUE(WaitFor([&] { return X->Helper({"cursor"}) == Arrow; }, 5000));
 }
 
-#if E2E_FORM
 TEST_P(E2E, RaisedBoxUnderThePointerSunkenFrameWhileTheButtonIsHeld) {
     ASSERT_TRUE(Check(Rest));
     // Near the area's top-left corner, so that its hint, which shows below the pointer after the pause,
@@ -241,7 +238,6 @@ TEST_P(E2E, BusyHandlerShowsTheWatchAndTheProgressWindowAtOnce) {
         EXPECT_NE(Geometry(X->Helper({"cursor"})), Watch);
     }
 }
-#endif
 
 TEST_P(E2E, CloseRequestEndsTheProgramWithZero) {
     X->Helper({"close", MainWindow()->Id});
@@ -270,7 +266,6 @@ TEST(E2EResolution, WindowFollowsTheServersXftDpi) {
     TProcess P = X.Start({E2E_PROGRAM});
     std::vector<TWindowInfo> Shown;
     ASSERT_TRUE(WaitFor([&] { return !(Shown = X.Windows()).empty() && Shown[0].Viewable; }, 10000));
-    if (!E2E_FORM) GTEST_SKIP() << "the back-end probe does not scale";
     EXPECT_EQ(Shown[0].Width, 494);
     EXPECT_EQ(Shown[0].Height, 247);
     EXPECT_EQ(Shown[0].X, (1024 - 494) / 2);
