@@ -10,9 +10,9 @@ int main(void) {
         return 1;
     }
     int s = DefaultScreen(d);
-    Window w = XCreateSimpleWindow(d, RootWindow(d, s), (DisplayWidth(d, s) - 401) / 2,
-                                   (DisplayHeight(d, s) - 201) / 2, 401, 201, 0, BlackPixel(d, s),
-                                   WhitePixel(d, s));
+    Window w =
+        XCreateSimpleWindow(d, RootWindow(d, s), (DisplayWidth(d, s) - 401) / 2,
+                            (DisplayHeight(d, s) - 201) / 2, 401, 201, 0, BlackPixel(d, s), WhitePixel(d, s));
     XSelectInput(d, w, ExposureMask);
     XMapWindow(d, w);
     for (;;) {

@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     int Status = 0;
     rusage Usage{};
     if (Pid < 0 || wait4(Pid, &Status, 0, &Usage) != Pid) return 1;
-    std::printf("%ld %d\n", Usage.ru_maxrss, WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status));
+    std::printf("%ld %d\n", Usage.ru_maxrss,
+                WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status));
     return 0;
 }

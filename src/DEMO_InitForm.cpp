@@ -1,7 +1,8 @@
 #include "DEMO_InitForm.h"
 
 TInitForm::TInitForm(TComponent* AOwner, int Max) : TForm(AOwner) {
-    LoadLayout("InitForm", {Field("Panel1", Panel1), Field("Label1", Label1), Field("ProgressBar1", ProgressBar1)});
+    LoadLayout("InitForm",
+               {Field("Panel1", Panel1), Field("Label1", Label1), Field("ProgressBar1", ProgressBar1)});
     Label1->SetCaption("Inicializace...");
     ProgressBar1->SetMin(0);
     ProgressBar1->SetMax(Max);

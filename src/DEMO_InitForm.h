@@ -7,7 +7,7 @@
 #include "vcl/StdCtrls.h"
 
 class TInitForm : public TForm {
-public:
+  public:
     TPanel* Panel1 = nullptr;
     TLabel* Label1 = nullptr;
     TProgressBar* ProgressBar1 = nullptr;

@@ -39,7 +39,7 @@ AnsiString FileNamePart(const AnsiString& Stem) {
 
 // A file handle that is closed on every way out of the copy.
 class TFileHandle {
-public:
+  public:
     explicit TFileHandle(HANDLE H) : FHandle(H) {}
     ~TFileHandle() { Close(); }
     TFileHandle(const TFileHandle&) = delete;
@@ -51,14 +51,14 @@ public:
         FHandle = INVALID_HANDLE_VALUE;
     }
 
-private:
+  private:
     HANDLE FHandle;
 };
 
 // The hourglass for the whole application while a package is copied; the earlier pointer comes back on
 // every way out, also when an error leaves the copy.
 class TBusyPointer {
-public:
+  public:
     TBusyPointer() : FSaved(Screen->Cursor()) { Screen->SetCursor(crHourGlass); }
     ~TBusyPointer() { Restore(); }
     TBusyPointer(const TBusyPointer&) = delete;
@@ -69,7 +69,7 @@ public:
         FRestored = true;
     }
 
-private:
+  private:
     TCursor FSaved;
     bool FRestored = false;
 };
@@ -80,14 +80,15 @@ private:
 void CopyContents(TComponent* Owner, TFileHandle& Source, std::int64_t Size, const AnsiString& Target) {
     // The bar counts in signed 32 bits; larger sources advance it in coarser steps.
     int Shift = 0;
-    while ((Size >> Shift) > INT32_MAX) ++Shift;
+    while ((Size >> Shift) > INT32_MAX)
+        ++Shift;
 
     std::unique_ptr<TInitForm> Progress(new TInitForm(Owner, static_cast<int>(Size >> Shift)));
     Progress->Show();
     Progress->Update();
 
-    TFileHandle TargetFile(CreateFileA(Target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    TFileHandle TargetFile(CreateFileA(Target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!TargetFile) throw EFCreateError(Format("Cannot create file %s", {Target}));
 
     bool Complete = true;
@@ -120,25 +121,30 @@ void CopyContents(TComponent* Owner, TFileHandle& Source, std::int64_t Size, con
 
 } // namespace
 
-AnsiString InstallErrorTitle() { return "Chyba instalace"; }
-
-TDEMOAutorunF::TDEMOAutorunF(TComponent* AOwner) : TForm(AOwner) {
-    LoadLayout("DEMOAutorunF",
-               {Field("Image1", Image1), Field("HoverBevel1", HoverBevel1), Field("HoverBevel5", HoverBevel5),
-                Field("HoverBevel0", HoverBevel0),
-                Method("HoverBevel1Click", this, &TDEMOAutorunF::HoverBevel1Click),
-                Method("HoverBevel5Click", this, &TDEMOAutorunF::HoverBevel5Click),
-                Method("HoverBevel0Click", this, &TDEMOAutorunF::HoverBevel0Click),
-                Method("FormCreate", this, &TDEMOAutorunF::FormCreate)});
+AnsiString InstallErrorTitle() {
+    return "Chyba instalace";
 }
 
-void TDEMOAutorunF::FormCreate(TObject*) { SetDoubleBuffered(true); }
+TDEMOAutorunF::TDEMOAutorunF(TComponent* AOwner) : TForm(AOwner) {
+    LoadLayout("DEMOAutorunF", {Field("Image1", Image1), Field("HoverBevel1", HoverBevel1),
+                                Field("HoverBevel5", HoverBevel5), Field("HoverBevel0", HoverBevel0),
+                                Method("HoverBevel1Click", this, &TDEMOAutorunF::HoverBevel1Click),
+                                Method("HoverBevel5Click", this, &TDEMOAutorunF::HoverBevel5Click),
+                                Method("HoverBevel0Click", this, &TDEMOAutorunF::HoverBevel0Click),
+                                Method("FormCreate", this, &TDEMOAutorunF::FormCreate)});
+}
+
+void TDEMOAutorunF::FormCreate(TObject*) {
+    SetDoubleBuffered(true);
+}
 
 void TDEMOAutorunF::HoverBevel0Click(TObject*) {
     ShellExecuteA(nullptr, "Open", "Profil/Default.htm", nullptr, nullptr, SW_SHOWMAXIMIZED);
 }
 
-void TDEMOAutorunF::HoverBevel5Click(TObject*) { Close(); }
+void TDEMOAutorunF::HoverBevel5Click(TObject*) {
+    Close();
+}
 
 void TDEMOAutorunF::HoverBevel1Click(TObject*) {
     FPackageName = "kvrx10d";
@@ -219,8 +225,8 @@ void TDEMOAutorunF::InstallDemo() {
         TRegistry Registry;
         Registry.SetRootKey(HKEY_LOCAL_MACHINE);
         if (Registry.OpenKey(RunOnceKey)) {
-            AnsiString Data =
-                "\"" + GetTempDir() + StagingFolderName + "\\" + "DelTemp" + ".exe" + "\"" + " CanDeleteTempDir=yes";
+            AnsiString Data = "\"" + GetTempDir() + StagingFolderName + "\\" + "DelTemp" + ".exe" + "\"" +
+                              " CanDeleteTempDir=yes";
             Registry.WriteString(RunOnceValue, Data);
             Registry.CloseKey();
         }

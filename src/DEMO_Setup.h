@@ -7,7 +7,7 @@
 #include "win32/Win32.h"
 
 class TDEMOAutorunF : public TForm {
-public:
+  public:
     TImage* Image1 = nullptr;
     THoverBevel* HoverBevel1 = nullptr;
     THoverBevel* HoverBevel5 = nullptr;
@@ -31,7 +31,7 @@ public:
     const AnsiString& PackageName() const { return FPackageName; }
     const AnsiString& InstallDir() const { return FInstallDir; }
 
-private:
+  private:
     AnsiString FPackageName;
     AnsiString FInstallDir;
 };

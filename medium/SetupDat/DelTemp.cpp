@@ -51,9 +51,12 @@ bool RemoveTree(const std::string& Folder) {
             std::string Path = Folder + "\\" + Name;
             bool IsFolder = Entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
             bool IsLink = Entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
-            if (IsFolder && !IsLink) RemoveTree(Path);
-            else if (IsFolder) RemoveDirectoryA(Path.c_str());
-            else RemoveFile(Path);
+            if (IsFolder && !IsLink)
+                RemoveTree(Path);
+            else if (IsFolder)
+                RemoveDirectoryA(Path.c_str());
+            else
+                RemoveFile(Path);
         } while (FindNextFileA(Find, &Entry));
         FindClose(Find);
     }
@@ -63,7 +66,9 @@ bool RemoveTree(const std::string& Folder) {
 
 const char* const Separators = "\\/";
 
-bool RemoveStagingFolder(const std::string& Folder) { return RemoveTree(Folder); }
+bool RemoveStagingFolder(const std::string& Folder) {
+    return RemoveTree(Folder);
+}
 
 } // namespace
 

@@ -6,6 +6,7 @@
 int main() {
     return RunProgram([] {
         Application->Initialize();
-        Application->MessageBox("Demoverze programu Kovirex byla \xFAsp\x9A\xECn\xEC nainstalov\xE1na.", "Kovirex");
+        Application->MessageBox("Demoverze programu Kovirex byla \xFAsp\x9A\xECn\xEC nainstalov\xE1na.",
+                                "Kovirex");
     });
 }

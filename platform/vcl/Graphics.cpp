@@ -108,6 +108,7 @@ void TCanvas::StretchDrawPixels(const TRect& Dest, const TPixelBuffer& Source) {
         const auto Sy = static_cast<int>((2LL * (Y - Abs.Top) + 1) * Source.Height / (2 * Dh));
         const std::uint32_t* From = Source.Pixels.data() + static_cast<size_t>(Sy) * Source.Width;
         std::uint32_t* Row = &FTarget.At(Area.Left, Y);
-        for (int Column : Columns) *Row++ = From[Column];
+        for (int Column : Columns)
+            *Row++ = From[Column];
     }
 }

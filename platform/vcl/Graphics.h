@@ -28,7 +28,7 @@ class TCanvas;
 
 // A picture that can draw itself stretched into a rectangle.
 class TGraphic {
-public:
+  public:
     virtual ~TGraphic() = default;
     virtual int Width() = 0;
     virtual int Height() = 0;
@@ -36,12 +36,14 @@ public:
     virtual void Draw(TCanvas& Canvas, const TRect& Dest) = 0;
 };
 
-class EJPEG : public Exception { using Exception::Exception; };
+class EJPEG : public Exception {
+    using Exception::Exception;
+};
 
 // A JPEG picture, decoded with libjpeg when it is first drawn (or its size first asked). A damaged
 // picture raises EJPEG with libjpeg's own words; the process never ends inside the decoder.
 class TJPEGImage : public TGraphic {
-public:
+  public:
     void LoadFromBytes(std::span<const std::uint8_t> Bytes); // keeps a copy; does not decode yet
     int Width() override;
     int Height() override;
@@ -49,7 +51,7 @@ public:
     void Draw(TCanvas& Canvas, const TRect& Dest) override;
     const TPixelBuffer& Bitmap(); // the decoded pixels
 
-private:
+  private:
     void Decode();
     std::vector<std::uint8_t> FData;
     TPixelBuffer FBitmap;
@@ -58,11 +60,11 @@ private:
 
 // The picture property of an image control: holds one graphic.
 class TPicture {
-public:
+  public:
     TGraphic* Graphic() const { return FGraphic.get(); }
     void SetGraphic(std::unique_ptr<TGraphic> G) { FGraphic = std::move(G); }
 
-private:
+  private:
     std::unique_ptr<TGraphic> FGraphic;
 };
 
@@ -80,7 +82,7 @@ struct TFont {
 // Draws into a pixel buffer with its origin moved to Origin and everything clipped to Clip (both in buffer
 // coordinates). Coordinates passed to the drawing calls are relative to the origin.
 class TCanvas {
-public:
+  public:
     TCanvas(TPixelBuffer& Target, TPoint Origin, const TRect& Clip);
     TCanvas(TPixelBuffer& Target); // whole buffer, origin 0,0
 
@@ -95,14 +97,14 @@ public:
     void FillRect(const TRect& R); // with the brush
     void StretchDraw(const TRect& Dest, TGraphic& Graphic);
     void StretchDrawPixels(const TRect& Dest, const TPixelBuffer& Source);
-    void TextOut(int X, int Y, const AnsiString& Text);   // with the font, through the back end
+    void TextOut(int X, int Y, const AnsiString& Text); // with the font, through the back end
     TSize TextExtent(const AnsiString& Text);
     void SetPixel(int X, int Y, std::uint32_t Rgb);
     TPixelBuffer& Target() { return FTarget; }
     TPoint Origin() const { return FOrigin; }
     TRect ClipRect() const { return FClip; }
 
-private:
+  private:
     TPixelBuffer& FTarget;
     TPoint FOrigin;
     TRect FClip;

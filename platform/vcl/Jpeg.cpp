@@ -98,8 +98,8 @@ bool DecodeJpeg(const std::vector<std::uint8_t>& Data, TPixelBuffer& Out, std::v
     if (Info.image_width > MaxSide || Info.image_height > MaxSide ||
         1ull * Info.image_width * Info.image_height > MaxPixels)
         RefuseSize(&Info);
-    // Colour pictures are decoded straight into the pixel buffer: on a little-endian machine 0x00RRGGBB is the
-    // bytes B, G, R, X, which libjpeg-turbo writes itself. Grayscale goes through a row and is widened.
+    // Colour pictures are decoded straight into the pixel buffer: on a little-endian machine 0x00RRGGBB is
+    // the bytes B, G, R, X, which libjpeg-turbo writes itself. Grayscale goes through a row and is widened.
     if (Info.jpeg_color_space == JCS_GRAYSCALE)
         Info.out_color_space = JCS_GRAYSCALE;
     else if (Info.jpeg_color_space == JCS_YCbCr || Info.jpeg_color_space == JCS_RGB)
@@ -122,11 +122,13 @@ bool DecodeJpeg(const std::vector<std::uint8_t>& Data, TPixelBuffer& Out, std::v
         if (Components == 1) {
             JSAMPROW Rows[1] = {Row.data()};
             jpeg_read_scanlines(&Info, Rows, 1);
-            for (int X = 0; X < W; ++X) Dest[X] = 0x010101u * Row[X];
+            for (int X = 0; X < W; ++X)
+                Dest[X] = 0x010101u * Row[X];
         } else {
             JSAMPROW Rows[1] = {reinterpret_cast<JSAMPROW>(Dest)};
             jpeg_read_scanlines(&Info, Rows, 1);
-            for (int X = 0; X < W; ++X) Dest[X] &= 0x00FFFFFFu; // the X byte is libjpeg's filler, 0xFF
+            for (int X = 0; X < W; ++X)
+                Dest[X] &= 0x00FFFFFFu; // the X byte is libjpeg's filler, 0xFF
         }
     }
     jpeg_finish_decompress(&Info);

@@ -41,7 +41,9 @@ struct TLayoutObject {
 };
 
 // An error in a layout; its message names the source, the line and the word: "InitForm, line 7: ...".
-class ELayoutError : public Exception { using Exception::Exception; };
+class ELayoutError : public Exception {
+    using Exception::Exception;
+};
 
 // Parses one layout. SourceName is used in error messages.
 TLayoutObject ParseLayout(std::string_view Text, std::string_view SourceName);

@@ -5,7 +5,7 @@
 #include "win32/Win32.h"
 
 class TRegistry {
-public:
+  public:
     explicit TRegistry(REGSAM Access = KEY_ALL_ACCESS) : FAccess(Access) {}
     ~TRegistry() { CloseKey(); }
     TRegistry(const TRegistry&) = delete;
@@ -24,7 +24,7 @@ public:
     // "Failed to set data for '<Name>'" when the system refuses.
     void WriteString(const AnsiString& Name, const AnsiString& Value);
 
-private:
+  private:
     REGSAM FAccess;
     HKEY FRootKey = HKEY_CURRENT_USER;
     HKEY FCurrentKey = nullptr;

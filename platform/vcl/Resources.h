@@ -9,4 +9,4 @@
 namespace Resources {
 // The bytes of the embedded file of that name (compared exactly), or an empty span when there is none.
 std::span<const std::uint8_t> Find(std::string_view Name);
-}
+} // namespace Resources

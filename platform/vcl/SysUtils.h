@@ -11,30 +11,46 @@
 using AnsiString = std::string;
 
 class Exception : public std::exception {
-public:
+  public:
     explicit Exception(AnsiString Message) : FMessage(std::move(Message)) {}
     const AnsiString& Message() const { return FMessage; }
     const char* what() const noexcept override { return FMessage.c_str(); }
 
-private:
+  private:
     AnsiString FMessage;
 };
 
 // An operating-system failure with its code; the message is chosen by the code (InOutErrorMessage).
 class EInOutError : public Exception {
-public:
+  public:
     explicit EInOutError(int Code);
     int ErrorCode;
 };
 
-class EStreamError : public Exception { using Exception::Exception; };
-class EFOpenError : public EStreamError { using EStreamError::EStreamError; };   // "Cannot open file %s"
-class EFCreateError : public EStreamError { using EStreamError::EStreamError; }; // "Cannot create file %s"
-class EWriteError : public EStreamError { using EStreamError::EStreamError; };   // "Stream write error"
-class EReadError : public EStreamError { using EStreamError::EStreamError; };    // "Stream read error"
-class ERegistryException : public Exception { using Exception::Exception; };
-class EInvalidOperation : public Exception { using Exception::Exception; };
-class EOutOfRange : public Exception { using Exception::Exception; };
+class EStreamError : public Exception {
+    using Exception::Exception;
+};
+class EFOpenError : public EStreamError {
+    using EStreamError::EStreamError;
+}; // "Cannot open file %s"
+class EFCreateError : public EStreamError {
+    using EStreamError::EStreamError;
+}; // "Cannot create file %s"
+class EWriteError : public EStreamError {
+    using EStreamError::EStreamError;
+}; // "Stream write error"
+class EReadError : public EStreamError {
+    using EStreamError::EStreamError;
+}; // "Stream read error"
+class ERegistryException : public Exception {
+    using Exception::Exception;
+};
+class EInvalidOperation : public Exception {
+    using Exception::Exception;
+};
+class EOutOfRange : public Exception {
+    using Exception::Exception;
+};
 
 // One argument of Format: "%d" takes a number, "%s" a text.
 using TFormatArg = std::variant<long long, AnsiString>;

@@ -138,8 +138,7 @@ TEST_F(LauncherE2E, SampleMediumHoverLooksHintPresentationAndQuit) {
     // Its hint, after the pause, in the tooltip colours.
     EXPECT_TRUE(WaitFor(
         [&] {
-            return Find([](const TWindowInfo& S) { return S.OverrideRedirect && S.Height < 40; })
-                .has_value();
+            return Find([](const TWindowInfo& S) { return S.OverrideRedirect && S.Height < 40; }).has_value();
         },
         3000));
 

@@ -27,7 +27,8 @@ std::vector<TSegment> ReadSegments(const std::vector<std::uint8_t>& J) {
         Segments.push_back({Marker, {J.begin() + I + 4, J.begin() + I + 2 + Length}});
         I += 2 + Length;
         if (Marker == 0xDA) { // skip the entropy-coded data up to the next real marker
-            while (I + 1 < J.size() && !(J[I] == 0xFF && J[I + 1] != 0 && (J[I + 1] < 0xD0 || J[I + 1] > 0xD7)))
+            while (I + 1 < J.size() &&
+                   !(J[I] == 0xFF && J[I + 1] != 0 && (J[I + 1] < 0xD0 || J[I + 1] > 0xD7)))
                 ++I;
         }
     }
@@ -54,24 +55,26 @@ TEST(BackgroundPicture, IsTheBaselineJfifTheLayoutExpects) {
     ASSERT_EQ(App0.size(), 14u);
     EXPECT_EQ(std::string(App0.begin(), App0.begin() + 5), std::string("JFIF\0", 5));
     EXPECT_EQ(App0[5], 1);
-    EXPECT_EQ(App0[6], 1);                     // version 1.01
-    EXPECT_EQ(App0[7], 1);                     // dots per inch
+    EXPECT_EQ(App0[6], 1); // version 1.01
+    EXPECT_EQ(App0[7], 1); // dots per inch
     EXPECT_EQ(App0[8] << 8 | App0[9], 72);
     EXPECT_EQ(App0[10] << 8 | App0[11], 72);
-    EXPECT_EQ(App0[12], 0);                    // no thumbnail
+    EXPECT_EQ(App0[12], 0); // no thumbnail
     EXPECT_EQ(App0[13], 0);
 
     for (const auto& S : Segments) {
         switch (S.Marker) {
         case 0xDB:
-            for (size_t I = 0; I < S.Data.size(); I += 65, ++Quant) EXPECT_EQ(S.Data[I] >> 4, 0) << "8-bit table";
+            for (size_t I = 0; I < S.Data.size(); I += 65, ++Quant)
+                EXPECT_EQ(S.Data[I] >> 4, 0) << "8-bit table";
             break;
         case 0xC4:
             for (size_t I = 0; I < S.Data.size();) {
                 std::array<std::uint8_t, 17> H;
                 std::copy_n(S.Data.begin() + I, 17, H.begin());
                 size_t Values = 0;
-                for (int K = 1; K <= 16; ++K) Values += H[K];
+                for (int K = 1; K <= 16; ++K)
+                    Values += H[K];
                 Huffman.push_back(H);
                 I += 17 + Values;
             }
@@ -88,9 +91,14 @@ TEST(BackgroundPicture, IsTheBaselineJfifTheLayoutExpects) {
             EXPECT_EQ(F[13], 0x11);
             break;
         }
-        case 0xDA: ++Scans; break;
-        case 0xE0: case 0xDD: break;
-        default: ADD_FAILURE() << "unexpected marker 0x" << std::hex << int(S.Marker); // progressive, EXIF, ...
+        case 0xDA:
+            ++Scans;
+            break;
+        case 0xE0:
+        case 0xDD:
+            break;
+        default:
+            ADD_FAILURE() << "unexpected marker 0x" << std::hex << int(S.Marker); // progressive, EXIF, ...
         }
     }
     EXPECT_EQ(Frames, 1);

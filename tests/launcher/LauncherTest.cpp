@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sys/resource.h>
-#include <csignal>
 #include <thread>
 #include <unistd.h>
 
@@ -31,20 +31,22 @@ void WriteAll(const fs::path& P, const std::string& Data, fs::perms Perms = fs::
 }
 
 bool WaitFor(const fs::path& P) {
-    for (int I = 0; I < 100 && !fs::exists(P); ++I) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int I = 0; I < 100 && !fs::exists(P); ++I)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return fs::exists(P);
 }
 
 std::string Pattern(size_t Size) {
     std::string S(Size, '\0');
-    for (size_t I = 0; I < Size; ++I) S[I] = static_cast<char>(I * 7 + I / 4096);
+    for (size_t I = 0; I < Size; ++I)
+        S[I] = static_cast<char>(I * 7 + I / 4096);
     return S;
 }
 
 } // namespace
 
 class TDEMOAutorunFTest : public ::testing::Test {
-protected:
+  protected:
     fs::path Root, Temp, Medium, Registry;
     fs::path OldCwd = fs::current_path();
     THeadlessBackend* H = nullptr;
@@ -87,11 +89,13 @@ protected:
     fs::path Staging() const { return Temp / "Rix7ins.tmp"; }
     std::string TempAnsi() const { return Temp.string() + "/"; }
     fs::path RunOnceValue() const {
-        return Registry / "HKEY_LOCAL_MACHINE/SOFTWARE/Microsoft/Windows/CurrentVersion/RunOnce/ClearRix7ins.tmp";
+        return Registry /
+               "HKEY_LOCAL_MACHINE/SOFTWARE/Microsoft/Windows/CurrentVersion/RunOnce/ClearRix7ins.tmp";
     }
     std::vector<std::string> Boxes() const {
         std::vector<std::string> Texts;
-        for (const auto& B : H->MessageBoxes()) Texts.push_back(B.Text);
+        for (const auto& B : H->MessageBoxes())
+            Texts.push_back(B.Text);
         return Texts;
     }
 
@@ -255,9 +259,17 @@ TEST_F(TDEMOAutorunFTest, InstallFailuresTable) {
         bool Closes, SetupStarts, Registered;
         std::vector<std::string> Boxes;
     } Cases[] = {
-        {"setup package missing", [this] { WriteScriptPackage("DelTemp"); }, false, false, false,
+        {"setup package missing",
+         [this] { WriteScriptPackage("DelTemp"); },
+         false,
+         false,
+         false,
          {"Chyba instalace [ErrorCode: #3, SetupDat\\kvrx10d.pck]"}},
-        {"cleaner missing", [this] { WriteScriptPackage("kvrx10d"); }, true, true, false,
+        {"cleaner missing",
+         [this] { WriteScriptPackage("kvrx10d"); },
+         true,
+         true,
+         false,
          {"Chyba instalace [ErrorCode: #3, SetupDat\\DelTemp.pck]"}},
         {"run-once key cannot be opened",
          [this] {
@@ -265,20 +277,29 @@ TEST_F(TDEMOAutorunFTest, InstallFailuresTable) {
              WriteScriptPackage("DelTemp");
              WriteAll(Registry / "HKEY_LOCAL_MACHINE/SOFTWARE", "a file where the key should be");
          },
-         true, true, false, {}},
+         true,
+         true,
+         false,
+         {}},
         {"value cannot be written",
          [this] {
              WriteScriptPackage("kvrx10d");
              WriteScriptPackage("DelTemp");
              fs::create_directories(RunOnceValue() / "in-the-way");
          },
-         false, false, false, {"Failed to set data for 'ClearRix7ins.tmp'"}},
+         false,
+         false,
+         false,
+         {"Failed to set data for 'ClearRix7ins.tmp'"}},
         {"setup cannot be started (not a program)",
          [this] {
              WriteAll(Medium / "SetupDat/kvrx10d.pck", "no program at all");
              WriteScriptPackage("DelTemp");
          },
-         false, false, true, {}},
+         false,
+         false,
+         true,
+         {}},
     };
     for (auto& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -299,14 +320,17 @@ TEST_F(TDEMOAutorunFTest, InstallFailuresTable) {
         auto Shown = Boxes();
         if (std::string(C.Name).starts_with("setup cannot")) {
             ASSERT_EQ(Shown.size(), 1u);
-            EXPECT_EQ(Shown[0].rfind("Cannot start " + TempAnsi() + "Rix7ins.tmp\\kvrx10d: ", 0), 0u) << Shown[0];
+            EXPECT_EQ(Shown[0].rfind("Cannot start " + TempAnsi() + "Rix7ins.tmp\\kvrx10d: ", 0), 0u)
+                << Shown[0];
             EXPECT_EQ(H->MessageBoxes()[0].Icon, 0x10u);
         } else {
             EXPECT_EQ(Shown, C.Boxes);
         }
         EXPECT_EQ(fs::is_regular_file(RunOnceValue()), C.Registered);
-        if (C.SetupStarts) EXPECT_TRUE(WaitFor(Root / "kvrx10d.started"));
-        else EXPECT_FALSE(fs::exists(Root / "kvrx10d.started"));
+        if (C.SetupStarts)
+            EXPECT_TRUE(WaitFor(Root / "kvrx10d.started"));
+        else
+            EXPECT_FALSE(fs::exists(Root / "kvrx10d.started"));
     }
 }
 
@@ -334,8 +358,8 @@ TEST_F(TDEMOAutorunFTest, AStagingFolderThatIsALinkIsRefused) {
     fs::create_directories(Root / "elsewhere");
     fs::create_directory_symlink(Root / "elsewhere", Staging());
     WriteScriptPackage("kvrx10d");
-    for (auto Step : std::initializer_list<std::function<void()>>{[this] { Form->MakeTemp(); },
-                                                                  [this] { CopyPackage("SetupDat\\kvrx10d"); }}) {
+    for (auto Step : std::initializer_list<std::function<void()>>{
+             [this] { Form->MakeTemp(); }, [this] { CopyPackage("SetupDat\\kvrx10d"); }}) {
         try {
             Step();
             ADD_FAILURE() << "no error";

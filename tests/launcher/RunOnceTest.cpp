@@ -1,5 +1,6 @@
-// The next start, on Linux: the run-once program takes the cleaner's entry out of the registry store and starts
-// it, and the cleaner removes the staging folder it was started from, without following links out of it.
+// The next start, on Linux: the run-once program takes the cleaner's entry out of the registry store and
+// starts it, and the cleaner removes the staging folder it was started from, without following links out of
+// it.
 
 #include "win32/Win32.h"
 #include "win32/posix/RegistryStore.h"
@@ -18,7 +19,9 @@ namespace {
 
 const char* const RunOnceKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 
-int Shell(const std::string& Command) { return WEXITSTATUS(std::system(Command.c_str())); }
+int Shell(const std::string& Command) {
+    return WEXITSTATUS(std::system(Command.c_str()));
+}
 
 bool WaitGone(const fs::path& P) {
     for (int I = 0; I < 100 && fs::exists(fs::symlink_status(P)); ++I)
@@ -27,7 +30,7 @@ bool WaitGone(const fs::path& P) {
 }
 
 class RunOnce : public ::testing::Test {
-protected:
+  protected:
     fs::path Root, Staging, Outside;
     void SetUp() override {
         char Pattern[] = "/tmp/runonce-test-XXXXXX";

@@ -1,7 +1,7 @@
 #pragma once
 // The narrow interface between the toolkit and a window system. The toolkit composes every window into a
-// pixel buffer and decides everything else (routing, capture, hover, hints, timers, double clicks); a back end
-// only owns native windows, presents pixels, reports input and measures and draws text.
+// pixel buffer and decides everything else (routing, capture, hover, hints, timers, double clicks); a back
+// end only owns native windows, presents pixels, reports input and measures and draws text.
 
 #include "vcl/Types.h"
 
@@ -21,9 +21,9 @@ enum class TWindowKind {
 struct TBackendEvent {
     enum TKind {
         None,
-        Expose,       // Rect of Window must be presented again
-        PointerMove,  // Pos in client coordinates of Window
-        ButtonDown,   // Button 1 left, 2 middle, 3 right
+        Expose,      // Rect of Window must be presented again
+        PointerMove, // Pos in client coordinates of Window
+        ButtonDown,  // Button 1 left, 2 middle, 3 right
         ButtonUp,
         Key,          // KeyCode: a Windows virtual-key code (VK_RETURN 13, VK_ESCAPE 27, ...)
         CloseRequest, // the window system asks Window to close
@@ -39,7 +39,7 @@ struct TBackendEvent {
 };
 
 class TBackend {
-public:
+  public:
     virtual ~TBackend() = default;
 
     // Windows. Bounds are in screen coordinates; the client area is the whole window (no frames).
@@ -63,8 +63,9 @@ public:
     virtual void SetPointerShape(TNativeWindow W, TCursor Shape) = 0;
     virtual void SetCapture(TNativeWindow) {}
     virtual void ReleaseCapture() {}
-    virtual TPoint PointerPos() = 0;            // screen coordinates
-    virtual TNativeWindow WindowUnderPointer() = 0; // one of ours, or 0 when none (or another program's) is there
+    virtual TPoint PointerPos() = 0; // screen coordinates
+    virtual TNativeWindow
+    WindowUnderPointer() = 0; // one of ours, or 0 when none (or another program's) is there
     // The size of the pointer's image below its hot spot, for placing hints.
     virtual int PointerHeight() { return 20; }
 
@@ -72,8 +73,8 @@ public:
     virtual TSize ScreenSize() = 0;
     virtual int PixelsPerInch() { return 96; }
 
-    // Events: wait for the next event until Deadline (a Now() value; negative: no deadline). False on timeout.
-    // Waits without using the processor.
+    // Events: wait for the next event until Deadline (a Now() value; negative: no deadline). False on
+    // timeout. Waits without using the processor.
     virtual bool WaitEvent(TBackendEvent& Event, std::int64_t Deadline) = 0;
     // True when an event is ready now (the modal run's idle step runs only when none is).
     virtual bool EventPending() = 0;
@@ -88,8 +89,8 @@ public:
 
     // A native message box where the window system has one. Returns false when it has none and the toolkit
     // is to show its own. Icon: 0 none, 0x10 stop (MB_ICONSTOP).
-    virtual bool NativeMessageBox(const std::string& /*Text*/, const std::string& /*Caption*/, unsigned /*Icon*/,
-                                  TNativeWindow /*Owner*/) {
+    virtual bool NativeMessageBox(const std::string& /*Text*/, const std::string& /*Caption*/,
+                                  unsigned /*Icon*/, TNativeWindow /*Owner*/) {
         return false;
     }
 };

@@ -12,15 +12,16 @@ int main() {
     int Failures = 0;
     for (auto& [Name, CommandLine] : RegistryStore::ListStringValues(Key)) {
         if (!RegistryStore::DeleteValue(Key, Name)) {
-            std::fprintf(stderr, "win32-runonce: %s not run: its entry could not be removed.\n", Name.c_str());
+            std::fprintf(stderr, "win32-runonce: %s not run: its entry could not be removed.\n",
+                         Name.c_str());
             ++Failures;
             continue;
         }
         STARTUPINFOA StartupInfo{};
         StartupInfo.cb = sizeof StartupInfo;
         PROCESS_INFORMATION ProcessInfo{};
-        if (!CreateProcessA(nullptr, CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &StartupInfo,
-                            &ProcessInfo)) {
+        if (!CreateProcessA(nullptr, CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                            &StartupInfo, &ProcessInfo)) {
             std::fprintf(stderr, "win32-runonce: %s could not be started (error %u).\n", Name.c_str(),
                          static_cast<unsigned>(GetLastError()));
             ++Failures;
