@@ -46,6 +46,8 @@ class LauncherE2E : public ::testing::Test {
         Bin = Root / "bin";
         fs::create_directories(Temp);
         fs::permissions(Temp, fs::perms::owner_all);
+        fs::create_directories(Root / "runtime");
+        fs::permissions(Root / "runtime", fs::perms::owner_all);
         // The desktop's opener, replaced by one that notes what it was given.
         WriteAll(Bin / "xdg-open", "#!/bin/sh\necho \"$@\" >> '" + (Root / "opened").string() + "'\n",
                  fs::perms(0755));
@@ -59,13 +61,18 @@ class LauncherE2E : public ::testing::Test {
 
     // Starts the launcher with Medium as its current folder, as the medium's autorun does.
     void Start(const fs::path& Medium, const fs::path& Program) {
+        Start(Medium, std::vector{Program.string()});
+    }
+    // Starts Command in Medium: the launcher, or what starts it.
+    void Start(const fs::path& Medium, const std::vector<std::string>& Command) {
         std::vector<std::string> Argv = {"env",
                                          "-C",
                                          Medium.string(),
                                          "TMPDIR=" + Temp.string(),
                                          "WIN32_REGISTRY_ROOT=" + Registry.string(),
-                                         "PATH=" + Bin.string() + ":" + std::getenv("PATH"),
-                                         Program.string()};
+                                         "XDG_RUNTIME_DIR=" + (Root / "runtime").string(),
+                                         "PATH=" + Bin.string() + ":" + std::getenv("PATH")};
+        Argv.insert(Argv.end(), Command.begin(), Command.end());
         Launcher = X->Start(Argv, (Root / "launcher.log").string());
         ASSERT_TRUE(WaitFor([&] { return Main().has_value(); }, 10000)) << ReadAll(Root / "launcher.log");
         ASSERT_TRUE(WaitFor([&] { return X->Screenshot().Pixel(WinX + 200, WinY + 5) != 0; }, 10000));
@@ -102,6 +109,20 @@ class LauncherE2E : public ::testing::Test {
             WriteAll(Medium / "SetupDat/kvrx10d.pck", Script("kvrx10d") + std::string(Padding, '#'));
         WriteAll(Medium / "SetupDat/DelTemp.pck", Script("DelTemp"));
         return Medium;
+    }
+    // What an install leaves: the launcher ended with 0, both packages staged whole, the cleaner in the
+    // run-once list.
+    void CheckInstalled(const fs::path& Medium) {
+        EXPECT_EQ(Launcher.Wait(30000), 0);
+        std::string Data = "\"" + Temp.string() + "/Rix7ins.tmp\\DelTemp.exe\" CanDeleteTempDir=yes";
+        EXPECT_EQ(ReadAll(RunOnceValue()), "1\n" + Data + std::string(1, '\0'));
+        for (std::string Name : {"kvrx10d", "DelTemp"}) {
+            int Differ = -1;
+            ::Run({"cmp", (Medium / "SetupDat" / (Name + ".pck")).string(),
+                   (Temp / "Rix7ins.tmp" / (Name + ".exe")).string()},
+                  {}, &Differ);
+            EXPECT_EQ(Differ, 0) << Name << " staged whole";
+        }
     }
     fs::path RunOnceValue() const {
         return Registry /
@@ -169,13 +190,42 @@ TEST_F(LauncherE2E, InstallShowsProgressStartsSetupRegistersTheCleanerAndEnds) {
     EXPECT_EQ(Progress->X, (1024 - 234) / 2);
     EXPECT_EQ(Progress->Y, (768 - 49) / 2);
 
-    EXPECT_EQ(Launcher.Wait(30000), 0);
+    CheckInstalled(Medium);
     EXPECT_TRUE(WaitFor([&] { return fs::exists(Root / "kvrx10d.started"); }, 5000)) << "setup started";
     EXPECT_FALSE(fs::exists(Root / "DelTemp.started"));
-    std::string Data = "\"" + Temp.string() + "/Rix7ins.tmp\\DelTemp.exe\" CanDeleteTempDir=yes";
-    EXPECT_EQ(ReadAll(RunOnceValue()), "1\n" + Data + std::string(1, '\0'));
-    EXPECT_EQ(fs::file_size(Temp / "Rix7ins.tmp/kvrx10d.exe"),
-              fs::file_size(Medium / "SetupDat/kvrx10d.pck"));
+}
+
+// The disc image as a desktop meets it: extracted without mounting, its run bits dropped as a FAT stick
+// mounted with showexec drops them, started the way the desktop starts autorun.sh. The launcher runs from a
+// private copy with the medium's root as its current folder; the install stages the real demo setup, which
+// shows its box; the private copy is gone afterwards.
+TEST_F(LauncherE2E, InstallFromTheDiscImageThroughItsAutostartWithoutRunBits) {
+    if (std::string(SAMPLE_IMAGE).empty()) GTEST_SKIP() << "no disc image was built (xorriso is missing)";
+    fs::path Medium = Root / "disc";
+    ::Run({"xorriso", "-no_rc", "-osirrox", "on", "-indev", SAMPLE_IMAGE, "-extract", "/", Medium.string()},
+          {});
+    ASSERT_TRUE(fs::exists(Medium / "autorun.sh"));
+    ::Run({"chmod", "-R", "a-x+X", Medium.string()}, {});
+    Start(Medium, std::vector<std::string>{"/bin/sh", "autorun.sh"});
+
+    // The shell's one child is the launcher.
+    std::string Children = ReadAll("/proc/" + std::to_string(Launcher.Pid()) + "/task/" +
+                                   std::to_string(Launcher.Pid()) + "/children");
+    fs::path Proc = "/proc/" + std::to_string(std::atoi(Children.c_str()));
+    fs::path Program = fs::read_symlink(Proc / "exe");
+    EXPECT_EQ(fs::read_symlink(Proc / "cwd"), Medium);
+    EXPECT_EQ(Program.parent_path().parent_path(), Root / "runtime");
+    EXPECT_EQ(fs::status(Program.parent_path()).permissions(), fs::perms::owner_all);
+
+    Press(200, 138);
+    CheckInstalled(Medium);
+    std::optional<TWindowInfo> Box;
+    EXPECT_TRUE(WaitFor([&] { return (Box = Dialog()).has_value(); }, 10000)) << "the demo setup's box";
+    if (Box) {
+        EXPECT_EQ(Box->Name, "Kovirex");
+    }
+    X->Xdotool({"key", "Return"});
+    EXPECT_TRUE(fs::is_empty(Root / "runtime")) << "the private copy is removed";
 }
 
 TEST_F(LauncherE2E, MissingSetupPackageIsReportedAndTheLauncherStays) {

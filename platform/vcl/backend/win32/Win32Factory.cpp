@@ -47,7 +47,7 @@ TWin32Backend::TWin32Backend() {
     AppClass.cbSize = sizeof AppClass;
     AppClass.lpfnWndProc = ApplicationProc;
     AppClass.hInstance = FInstance;
-    AppClass.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512)); // IDI_APPLICATION: the program has none
+    AppClass.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512)); // IDI_APPLICATION, not the file's own icon
     AppClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
     AppClass.lpszClassName = ApplicationClassName;
     if (!RegisterClassExW(&Class) || !RegisterClassExW(&AppClass))
