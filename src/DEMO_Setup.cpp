@@ -24,7 +24,7 @@ bool StagingFolderExists(const AnsiString& Path) {
     return true;
 }
 
-// Opens the run-once list that the cleaner goes into: the machine's, as always, else the user's own. Only an
+// Opens the run-once list that the cleaner goes into: the machine's first, else the user's own. Only an
 // administrator may write the machine's, and the launcher runs with the user's rights; Windows runs the
 // user's list at that user's next log-on, which is all the cleaner needs for a folder in the user's own
 // temporary folder. False when neither can be opened.
