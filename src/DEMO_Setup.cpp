@@ -4,6 +4,7 @@
 #include "vcl/Registry.h"
 
 #include <array>
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -21,6 +22,18 @@ bool StagingFolderExists(const AnsiString& Path) {
     if (Attributes & FILE_ATTRIBUTE_REPARSE_POINT)
         throw Exception(Format("The staging folder %s is a link to another place and is not used", {Path}));
     return true;
+}
+
+// Opens the run-once list that the cleaner goes into: the machine's first, else the user's own. Only an
+// administrator may write the machine's, and the launcher runs with the user's rights; Windows runs the
+// user's list at that user's next log-on, which is all the cleaner needs for a folder in the user's own
+// temporary folder. False when neither can be opened.
+bool OpenRunOnceKey(TRegistry& Registry) {
+    for (HKEY Root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        Registry.SetRootKey(Root);
+        if (Registry.OpenKey(RunOnceKey)) return true;
+    }
+    return false;
 }
 
 bool FileExists(const AnsiString& Path) {
@@ -223,12 +236,17 @@ void TDEMOAutorunF::InstallDemo() {
     if (!CopyPackage("SetupDat\\" + FPackageName, ".pck", ".exe")) return;
     if (CopyPackage("SetupDat\\DelTemp", ".pck", ".exe")) {
         TRegistry Registry;
-        Registry.SetRootKey(HKEY_LOCAL_MACHINE);
-        if (Registry.OpenKey(RunOnceKey)) {
+        if (OpenRunOnceKey(Registry)) {
             AnsiString Data = "\"" + GetTempDir() + StagingFolderName + "\\" + "DelTemp" + ".exe" + "\"" +
                               " CanDeleteTempDir=yes";
             Registry.WriteString(RunOnceValue, Data);
             Registry.CloseKey();
+        } else {
+            // Not an error that stops the install: the setup program is started all the same.
+            ShowPlainMessage(
+                Format("The cleaner cannot be entered in a run-once list, so the temporary copies "
+                       "in the staging folder %s will stay.",
+                       {GetTempDir() + StagingFolderName}));
         }
     }
     AnsiString CommandLine = "\"" + FInstallDir + FPackageName + "\"";

@@ -88,9 +88,8 @@ class TDEMOAutorunFTest : public ::testing::Test {
 
     fs::path Staging() const { return Temp / "Rix7ins.tmp"; }
     std::string TempAnsi() const { return Temp.string() + "/"; }
-    fs::path RunOnceValue() const {
-        return Registry /
-               "HKEY_LOCAL_MACHINE/SOFTWARE/Microsoft/Windows/CurrentVersion/RunOnce/ClearRix7ins.tmp";
+    fs::path RunOnceValue(const std::string& RootKey = "HKEY_LOCAL_MACHINE") const {
+        return Registry / RootKey / "SOFTWARE/Microsoft/Windows/CurrentVersion/RunOnce/ClearRix7ins.tmp";
     }
     std::vector<std::string> Boxes() const {
         std::vector<std::string> Texts;
@@ -252,6 +251,21 @@ TEST_F(TDEMOAutorunFTest, InstallStagesBothRegistersTheCleanerStartsSetupAndClos
     EXPECT_TRUE(fs::exists(Staging() / "DelTemp.exe"));
 }
 
+// A user who may not write the machine's list gets the cleaner into the user's own, with the same bytes.
+TEST_F(TDEMOAutorunFTest, WithoutTheMachineListTheCleanerGoesIntoTheUsersList) {
+    WriteScriptPackage("kvrx10d");
+    WriteScriptPackage("DelTemp");
+    WriteAll(Registry / "HKEY_LOCAL_MACHINE/SOFTWARE", "a file where the key should be");
+    WriteAll(RunOnceValue("HKEY_CURRENT_USER"), "1\nold");
+    EXPECT_TRUE(PressInstall());
+    EXPECT_TRUE(Boxes().empty());
+
+    std::string Data = "\"" + TempAnsi() + "Rix7ins.tmp\\DelTemp.exe\" CanDeleteTempDir=yes";
+    EXPECT_EQ(ReadAll(RunOnceValue("HKEY_CURRENT_USER")), "1\n" + Data + std::string(1, '\0'));
+    EXPECT_FALSE(fs::exists(RunOnceValue()));
+    EXPECT_TRUE(WaitFor(Root / "kvrx10d.started"));
+}
+
 TEST_F(TDEMOAutorunFTest, InstallFailuresTable) {
     struct TCase {
         const char* Name;
@@ -271,16 +285,18 @@ TEST_F(TDEMOAutorunFTest, InstallFailuresTable) {
          true,
          false,
          {"Chyba instalace [ErrorCode: #3, SetupDat\\DelTemp.pck]"}},
-        {"run-once key cannot be opened",
+        {"neither run-once list can be opened",
          [this] {
              WriteScriptPackage("kvrx10d");
              WriteScriptPackage("DelTemp");
              WriteAll(Registry / "HKEY_LOCAL_MACHINE/SOFTWARE", "a file where the key should be");
+             WriteAll(Registry / "HKEY_CURRENT_USER/SOFTWARE", "a file where the key should be");
          },
          true,
          true,
          false,
-         {}},
+         {"The cleaner cannot be entered in a run-once list, so the temporary copies in the staging folder " +
+          TempAnsi() + "Rix7ins.tmp will stay."}},
         {"value cannot be written",
          [this] {
              WriteScriptPackage("kvrx10d");

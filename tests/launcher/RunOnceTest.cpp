@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const RunOnceKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+const char* const UserRunOnceKey = "HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 
 int Shell(const std::string& Command) {
     return WEXITSTATUS(std::system(Command.c_str()));
@@ -61,6 +62,30 @@ TEST_F(RunOnce, TheCleanerEntryRunsOnceAndRemovesOnlyTheStagingFolder) {
     EXPECT_TRUE(fs::exists(Outside / "keep.txt")) << "nothing outside the staging folder is removed";
     EXPECT_TRUE(fs::exists(Root / "temp"));
     EXPECT_EQ(Shell(RUNONCE_PROGRAM), 0) << "nothing left to run";
+}
+
+// The user's own list, where the launcher puts the cleaner for a user without administrator rights, runs too,
+// after the machine's: the order shows in the complaints about two programs that cannot be started.
+TEST_F(RunOnce, TheUsersListRunsAfterTheMachines) {
+    std::string Entry = "\"" + Staging.string() + "\\DelTemp.exe\" CanDeleteTempDir=yes";
+    ASSERT_EQ(RegistryStore::SetValue(UserRunOnceKey, "ClearRix7ins.tmp", REG_SZ, Entry + '\0'),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegistryStore::SetValue(UserRunOnceKey, "UserMissing", REG_SZ,
+                                      "\"" + (Root / "missing").string() + "\"" + '\0'),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegistryStore::SetValue(RunOnceKey, "MachineMissing", REG_SZ,
+                                      "\"" + (Root / "missing").string() + "\"" + '\0'),
+              ERROR_SUCCESS);
+    const fs::path Errors = Root / "errors";
+    EXPECT_EQ(Shell(std::string(RUNONCE_PROGRAM) + " 2>'" + Errors.string() + "'"), 1);
+    std::ifstream In(Errors);
+    std::string Said{std::istreambuf_iterator<char>(In), {}};
+    EXPECT_EQ(Said, "win32-runonce: MachineMissing could not be started (error 2).\n"
+                    "win32-runonce: UserMissing could not be started (error 2).\n");
+    EXPECT_TRUE(RegistryStore::ListValues(RunOnceKey).empty());
+    EXPECT_TRUE(RegistryStore::ListValues(UserRunOnceKey).empty());
+    EXPECT_TRUE(WaitGone(Staging)) << "the cleaner ran from the user's list";
+    EXPECT_TRUE(fs::exists(Outside / "keep.txt"));
 }
 
 TEST_F(RunOnce, TheCleanerRefusesAnyOtherArgumentOrFolder) {

@@ -3,6 +3,8 @@
 
 #include "win32/Win32.h"
 
+#include <sddl.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -242,6 +244,48 @@ TEST_F(TServicesTest, RunOnceValueIsStoredWholeAndReplaced) {
         EXPECT_EQ(std::string(Back, Size), Text + std::string(1, '\0'));
         RegCloseKey(H);
     }
+    RegDeleteKeyA(HKEY_CURRENT_USER, Key);
+    RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\SetupWineTest");
+}
+
+// A key the user may only read, as the machine's run-once list is for a user without administrator rights:
+// asking for full access or for the right to set values is refused with access denied.
+TEST_F(TServicesTest, AKeyTheUserMayNotWriteRefusesFullAccess) {
+    const char* Key = "Software\\SetupWineTest\\ReadOnly";
+    HKEY H = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, Key, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                              nullptr, &H, nullptr),
+              ERROR_SUCCESS);
+    auto SetRights = [&](const char* Sddl) {
+        PSECURITY_DESCRIPTOR Descriptor = nullptr;
+        ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(Sddl, SDDL_REVISION_1, &Descriptor,
+                                                                         nullptr));
+        EXPECT_EQ(RegSetKeySecurity(H, DACL_SECURITY_INFORMATION, Descriptor), ERROR_SUCCESS);
+        LocalFree(Descriptor);
+    };
+    SetRights("D:P(A;;KR;;;WD)");
+    RegCloseKey(H);
+
+    struct TCase {
+        REGSAM Access;
+        LONG Result;
+    } Cases[] = {
+        {KEY_ALL_ACCESS, ERROR_ACCESS_DENIED},
+        {KEY_SET_VALUE, ERROR_ACCESS_DENIED},
+        {KEY_READ, ERROR_SUCCESS},
+    };
+    for (const TCase& C : Cases) {
+        HKEY Opened = nullptr;
+        EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, Key, 0, nullptr, REG_OPTION_NON_VOLATILE, C.Access,
+                                  nullptr, &Opened, nullptr),
+                  C.Result)
+            << C.Access;
+        if (Opened != nullptr) RegCloseKey(Opened);
+    }
+
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, Key, 0, WRITE_DAC, &H), ERROR_SUCCESS);
+    SetRights("D:(A;;KA;;;WD)");
+    RegCloseKey(H);
     RegDeleteKeyA(HKEY_CURRENT_USER, Key);
     RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\SetupWineTest");
 }

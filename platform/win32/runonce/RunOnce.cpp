@@ -1,14 +1,17 @@
-// What Windows does with the run-once list at the next start, for the stand-in's registry store: each value
-// under HKEY_LOCAL_MACHINE\...\RunOnce is deleted, then its command line is started. Deleting first means an
-// entry that fails or hangs is never run twice.
+// What Windows does with the run-once lists at the next log-on, for the stand-in's registry store: each value
+// under HKEY_LOCAL_MACHINE\...\RunOnce, then under HKEY_CURRENT_USER\...\RunOnce, is deleted, then its
+// command line is started. Deleting first means an entry that fails or hangs is never run twice.
 
 #include "win32/Win32.h"
 #include "win32/posix/RegistryStore.h"
 
 #include <cstdio>
+#include <initializer_list>
 
-int main() {
-    const char* const Key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+namespace {
+
+// Runs the entries of one list; answers how many could not be run.
+int RunList(const char* Key) {
     int Failures = 0;
     for (auto& [Name, CommandLine] : RegistryStore::ListStringValues(Key)) {
         if (!RegistryStore::DeleteValue(Key, Name)) {
@@ -30,5 +33,15 @@ int main() {
         CloseHandle(ProcessInfo.hThread);
         CloseHandle(ProcessInfo.hProcess);
     }
+    return Failures;
+}
+
+} // namespace
+
+int main() {
+    int Failures = 0;
+    for (const char* Key : {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
+                            "HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce"})
+        Failures += RunList(Key);
     return Failures == 0 ? 0 : 1;
 }
