@@ -58,3 +58,13 @@ void THeadlessBackend::RequestTerminate() {
     E.Kind = TBackendEvent::Terminate;
     FQueue.push_back(E);
 }
+
+bool THeadlessBackend::StopRequested() {
+    if (OnStopQuery) {
+        auto Hook = OnStopQuery; // the hook may replace itself
+        Hook();
+    }
+    for (const TBackendEvent& E : FQueue)
+        if (E.Kind == TBackendEvent::Terminate) return true;
+    return false;
+}
