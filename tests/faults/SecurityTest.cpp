@@ -74,6 +74,12 @@ TEST_F(TSecurityTest, AStagingFolderThatIsALinkIsRefused) {
 }
 
 TEST_F(TSecurityTest, ATemporaryFolderOthersControlIsRefused) {
+    // A backslash is a separator to the Windows paths the launcher builds: "x\y" would be read as the folder
+    // y in x, here a link to a folder of someone else's.
+    fs::create_directories(Outside / "y");
+    fs::create_directory_symlink(Outside, Root / "x");
+    fs::create_directories(Root / "x\\y");
+    fs::permissions(Root / "x\\y", fs::perms::owner_all);
     const auto Before = Listing(Outside);
     fs::create_directories(Root / "a\" planted \"b");
     fs::permissions(Root / "a\" planted \"b", fs::perms::owner_all);
@@ -91,6 +97,7 @@ TEST_F(TSecurityTest, ATemporaryFolderOthersControlIsRefused) {
         {"a folder the group may write", Root / "group"},
         {"a file", Outside / "keep.txt"},
         {"a path with quotation marks", Root / "a\" planted \"b"},
+        {"a path with a backslash", Root / "x\\y"},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -122,10 +129,45 @@ TEST_F(TSecurityTest, AStagingFolderOfAnotherUserIsRefused) {
     EXPECT_EQ(Run.Status, 0) << Run.Err;
     EXPECT_EQ(Run.Last("closed"), "0");
     ASSERT_EQ(Run.Boxes.size(), 1u) << Run.Out;
-    EXPECT_EQ(Run.Boxes[0], "16 Cannot create file " + Tmp.string() + "/Rix7ins.tmp\\kvrx10d.exe.");
+    EXPECT_EQ(Run.Boxes[0],
+              "16 The staging folder " + Tmp.string() +
+                  "/Rix7ins.tmp belongs to another user or others may change it, and is not used.");
     EXPECT_TRUE(fs::is_empty(Tmp / "Rix7ins.tmp"));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(fs::exists(Root / "setup.started"));
+}
+
+// A staging folder that another user owns, or that others may write, is where they could swap the staged
+// cleaner before the run-once runner starts it as the user: it is refused and named, and left as it is.
+TEST_F(TSecurityTest, AStagingFolderOthersMayChangeIsRefused) {
+    const auto Before = Listing(Outside);
+    struct TCase {
+        const char* Name;
+        fs::perms Perms;
+        bool Foreign;
+    } Cases[] = {
+        {"everyone may write it", fs::perms(0777), false},
+        {"its group may write it", fs::perms(0770), false},
+        {"everyone may write it, but only remove their own files", fs::perms(01777), false},
+        {"another user owns it", fs::perms(0755), true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        if (C.Foreign && geteuid() != 0) continue; // only root can give a folder away
+        fs::remove_all(Staging());
+        WriteAll(Staging() / "kvrx10d.exe", "planted", fs::perms(0755));
+        fs::permissions(Staging(), C.Perms);
+        if (C.Foreign) {
+            ASSERT_EQ(chown(Staging().c_str(), 65534, 65534), 0);
+        }
+        TRun Run = Driver({"install"});
+        ExpectRefused(Run, Before);
+        ASSERT_EQ(Run.Boxes.size(), 1u);
+        EXPECT_EQ(Run.Boxes[0],
+                  "16 The staging folder " + TempAnsi() +
+                      "Rix7ins.tmp belongs to another user or others may change it, and is not used.");
+        EXPECT_EQ(ReadAll(Staging() / "kvrx10d.exe"), "planted") << "nothing in it is touched";
+    }
 }
 
 // A link planted where the copy goes is replaced by the copy; what it pointed to is not written.
