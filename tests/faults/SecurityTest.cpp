@@ -4,6 +4,7 @@
 
 #include "FaultFixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <sys/stat.h>
 #include <thread>
@@ -221,6 +222,54 @@ TEST_F(TSecurityTest, SpacesInTheTemporaryPathStartOnlyTheStagedPrograms) {
     EXPECT_TRUE(fs::exists(Root / "evil"));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(fs::exists(Root / "planted.started")) << ReadAll(Root / "planted.started");
+}
+
+// The run-once runner takes each value file whose name is the canonical encoding of its value's name, and
+// removes exactly the file it read before its command runs. A file whose name only decodes to a value's name
+// (an escape where none is needed, a small hex digit) is no value: it is skipped, said so, and kept, and it
+// never takes another entry with it.
+TEST_F(TSecurityTest, TheRunOnceRunnerRunsOnlyValuesUnderTheirOwnNames) {
+    const fs::path Key = RunOnceValue().parent_path();
+    auto Entry = [&](const std::string& FileName, const std::string& Marker) {
+        fs::path Program = Root / (Marker + ".sh");
+        WriteAll(Program, "#!/bin/sh\ntouch '" + (Root / Marker).string() + "'\n", fs::perms(0755));
+        WriteAll(Key / FileName, "1\n\"" + Program.string() + "\"" + std::string(1, '\0'));
+    };
+    struct TCase {
+        const char* Name;
+        std::vector<std::pair<std::string, std::string>> Files; // file name, what it starts
+        std::vector<std::string> Started, Left;
+    } Cases[] = {
+        {"an escaped letter beside the plain name",
+         {{"ClearRix7ins.tmp", "plain"}, {"Clear%52ix7ins.tmp", "escaped"}},
+         {"plain"},
+         {"Clear%52ix7ins.tmp"}},
+        {"an escaped letter alone", {{"Clear%52ix7ins.tmp", "escaped"}}, {}, {"Clear%52ix7ins.tmp"}},
+        {"a small hex digit beside the canonical escape",
+         {{"a%2Fb", "canonical"}, {"a%2fb", "small"}},
+         {"canonical"},
+         {"a%2fb"}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        fs::remove_all(Key);
+        for (const char* Marker : {"plain", "escaped", "canonical", "small"})
+            fs::remove(Root / Marker);
+        for (const auto& [FileName, Marker] : C.Files)
+            Entry(FileName, Marker);
+        TRun Run = Program({RUNONCE}, LauncherEnv(), Root);
+        EXPECT_EQ(Run.Status, 0) << Run.Err;
+        for (const std::string& Marker : C.Started)
+            EXPECT_TRUE(WaitFor([&] { return fs::exists(Root / Marker); })) << Marker << " started";
+        EXPECT_EQ(Listing(Key), C.Left);
+        for (const std::string& Name : C.Left)
+            EXPECT_NE(Run.Err.find(Name + " skipped"), std::string::npos) << Run.Err;
+        for (const auto& [FileName, Marker] : C.Files) {
+            if (std::find(C.Started.begin(), C.Started.end(), Marker) == C.Started.end()) {
+                EXPECT_FALSE(fs::exists(Root / Marker)) << Marker << " is not started";
+            }
+        }
+    }
 }
 
 } // namespace
