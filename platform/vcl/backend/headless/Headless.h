@@ -69,9 +69,6 @@ class THeadlessBackend : public TBackend {
     // Runs whenever the program is about to wait (a modal run with nothing to do): a test answers or closes
     // from here. It may queue input, advance the clock, or do nothing.
     std::function<void()> OnWait;
-    // Runs each time the program asks whether it was asked to stop (between the chunks of a copy): a test
-    // requests the stop from here. A queued RequestTerminate is the answer.
-    std::function<void()> OnStopQuery;
     // Runs for each message box while it is open; the box closes with OK when it returns.
     std::function<void(const TMessageBoxRecord&)> OnMessageBox;
     bool NativeMessageBoxes = true;
@@ -109,6 +106,7 @@ class THeadlessBackend : public TBackend {
     int PixelsPerInch() override { return FPpi; }
     bool WaitEvent(TBackendEvent& Event, std::int64_t Deadline) override;
     bool EventPending() override { return !FQueue.empty(); }
+    // A queued RequestTerminate, seen without taking it.
     bool StopRequested() override;
     TSize MeasureText(const TFontSpec& Font, const std::string& Text) override;
     void DrawText(TPixelBuffer& Target, const TRect& Clip, TPoint Origin, const TFontSpec& Font,

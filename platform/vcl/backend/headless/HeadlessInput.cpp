@@ -60,10 +60,6 @@ void THeadlessBackend::RequestTerminate() {
 }
 
 bool THeadlessBackend::StopRequested() {
-    if (OnStopQuery) {
-        auto Hook = OnStopQuery; // the hook may replace itself
-        Hook();
-    }
     for (const TBackendEvent& E : FQueue)
         if (E.Kind == TBackendEvent::Terminate) return true;
     return false;
