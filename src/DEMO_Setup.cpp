@@ -3,6 +3,7 @@
 #include "DEMO_InitForm.h"
 #include "vcl/Registry.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <memory>
@@ -15,12 +16,17 @@ const char* const RunOnceValue = "ClearRix7ins.tmp";
 constexpr DWORD ChunkSize = 4096;
 
 // Whether the staging folder exists. A link there (a symbolic link, a junction) would send the copies and the
-// cleaner somewhere else, so it is refused rather than used.
+// cleaner somewhere else, and a folder that someone else owns or may change would let them swap the copies
+// before they are started: both are refused rather than used.
 bool StagingFolderExists(const AnsiString& Path) {
     DWORD Attributes = GetFileAttributesA(Path.c_str());
     if (Attributes == INVALID_FILE_ATTRIBUTES || !(Attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
     if (Attributes & FILE_ATTRIBUTE_REPARSE_POINT)
         throw Exception(Format("The staging folder %s is a link to another place and is not used", {Path}));
+    if (!FolderIsUsersOwn(Path.c_str()))
+        throw Exception(Format("The staging folder %s belongs to another user or others may change it, "
+                               "and is not used",
+                               {Path}));
     return true;
 }
 
@@ -87,10 +93,14 @@ class TBusyPointer {
     bool FRestored = false;
 };
 
-// Copies the open source into a new target under the progress window, then closes both. A copy that ends
-// early (an error in the loop, or a source that delivered less than its size) is shown, and the incomplete
-// target is deleted, so that no truncated program is ever started.
-void CopyContents(TComponent* Owner, TFileHandle& Source, std::int64_t Size, const AnsiString& Target) {
+enum class TCopyEnd { Complete, Failed, Stopped };
+
+// Copies the open source into a new target under the progress window, then closes both, and tells how the
+// copy ended. A copy that ends early (an error in the loop, a source that delivered less or more than its
+// size, a stop request) has its incomplete target deleted, so that no truncated program is ever started;
+// Kept tells when that deletion failed. Errors are shown; a stop is not.
+TCopyEnd CopyContents(TComponent* Owner, TFileHandle& Source, std::int64_t Size, const AnsiString& Target,
+                      bool& Kept) {
     // The bar counts in signed 32 bits; larger sources advance it in coarser steps.
     int Shift = 0;
     while ((Size >> Shift) > INT32_MAX)
@@ -104,13 +114,23 @@ void CopyContents(TComponent* Owner, TFileHandle& Source, std::int64_t Size, con
                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!TargetFile) throw EFCreateError(Format("Cannot create file %s", {Target}));
 
-    bool Complete = true;
+    TCopyEnd End = TCopyEnd::Complete;
     try {
         std::array<char, ChunkSize> Buffer;
         std::int64_t Copied = 0;
         for (;;) {
+            if (Application->StopRequested()) {
+                End = TCopyEnd::Stopped;
+                break;
+            }
+            // Never more than the size measured at the start, and then one read that must find the end: a
+            // source that goes on (a file that grows, a device without end) is not the package.
+            const DWORD Wanted = Copied < Size
+                                     ? static_cast<DWORD>(std::min<std::int64_t>(ChunkSize, Size - Copied))
+                                     : ChunkSize;
             DWORD Read = 0;
-            if (!ReadFile(Source.Get(), Buffer.data(), ChunkSize, &Read, nullptr))
+            if (!ReadFile(Source.Get(), Buffer.data(), Wanted, &Read, nullptr) ||
+                (Copied == Size && Read > 0))
                 throw EReadError("Stream read error");
             if (Read > 0) {
                 DWORD Written = 0;
@@ -121,15 +141,16 @@ void CopyContents(TComponent* Owner, TFileHandle& Source, std::int64_t Size, con
             Progress->ProgressBar1->SetPosition(static_cast<int>(Copied >> Shift));
             if (Read == 0) break;
         }
-        // A source that was cut short or grew under the copy: what was copied is not the package.
-        if (Copied != Size) throw EReadError("Stream read error");
+        // A source that was cut short: what was copied is not the package.
+        if (End == TCopyEnd::Complete && Copied != Size) throw EReadError("Stream read error");
     } catch (const Exception& E) {
         ShowPlainMessage(E.Message());
-        Complete = false;
+        End = TCopyEnd::Failed;
     }
     TargetFile.Close();
     Source.Close();
-    if (!Complete) DeleteFileA(Target.c_str());
+    Kept = End != TCopyEnd::Complete && !DeleteFileA(Target.c_str());
+    return End;
 }
 
 } // namespace
@@ -202,9 +223,11 @@ bool TDEMOAutorunF::CopyPackage(const AnsiString& SourceStem, const AnsiString& 
         return false;
     }
 
+    // Only a file on a disk: a pipe or a device could keep the copy waiting, or never end.
     TFileHandle SourceFile(
         CreateFileA(Source.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!SourceFile) throw EFOpenError(Format("Cannot open file %s", {Source}));
+    if (!SourceFile || GetFileType(SourceFile.Get()) != FILE_TYPE_DISK)
+        throw EFOpenError(Format("Cannot open file %s", {Source}));
 
     // The size in full: the high part tells sources of 4 GiB and more apart.
     LONG StartHigh = 0, EndHigh = 0;
@@ -214,11 +237,15 @@ bool TDEMOAutorunF::CopyPackage(const AnsiString& SourceStem, const AnsiString& 
     std::int64_t Size = (static_cast<std::int64_t>(EndHigh) << 32 | End) -
                         (static_cast<std::int64_t>(StartHigh) << 32 | Start);
 
-    CopyContents(this, SourceFile, Size, Target);
+    bool Kept = false;
+    TCopyEnd Ending = CopyContents(this, SourceFile, Size, Target, Kept);
     Repaint();
 
-    if (!FileExists(Target)) {
-        ShowInstallError(0, "");
+    // Asked to stop: quietly, and nothing after this copy runs (nothing registered, nothing started).
+    if (Ending == TCopyEnd::Stopped || (Ending == TCopyEnd::Failed && Application->Terminated())) Abort();
+    // The copy's own end decides, not whether a file of that name is there afterwards.
+    if (Ending != TCopyEnd::Complete || !FileExists(Target)) {
+        ShowInstallError(0, Kept ? Format("the incomplete copy %s could not be deleted", {Target}) : "");
         return false;
     }
     FInstallDir = Folder + "\\";

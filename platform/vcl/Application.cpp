@@ -22,6 +22,11 @@ void TApplication::Initialize() {
     Backend().SetApplicationTitle(Title());
 }
 
+bool TApplication::StopRequested() {
+    if (!FTerminated && Backend().StopRequested()) FTerminated = true;
+    return FTerminated;
+}
+
 void TApplication::SetShowHint(bool Value) {
     if (!Value) CancelHint();
     FShowHint = Value;

@@ -146,6 +146,9 @@ class TApplication {
 
     bool Terminated() const { return FTerminated; }
     void Terminate() { FTerminated = true; }
+    // For work that takes no messages (a copy): whether the program was asked to stop, without handling any
+    // input. Once true, Terminated() is true as well.
+    bool StopRequested();
 
     // A modal message box with one OK button; Flags may hold MB_ICONSTOP. Returns IDOK. Opening it cancels
     // pointer capture and hides a showing hint.

@@ -25,6 +25,7 @@ AnsiString ErrorDisplayText(const AnsiString& Message) {
 }
 
 void TApplication::HandleException(const std::exception& E) {
+    if (dynamic_cast<const EAbort*>(&E)) return;
     const auto* X = dynamic_cast<const Exception*>(&E);
     MessageBox(ErrorDisplayText(X ? X->Message() : AnsiString(E.what())), Title(), MB_OK | MB_ICONSTOP);
 }

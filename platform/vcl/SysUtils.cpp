@@ -23,6 +23,10 @@ AnsiString InOutErrorMessage(int Code) {
     }
 }
 
+void Abort() {
+    throw EAbort("Operation aborted");
+}
+
 EInOutError::EInOutError(int Code) : Exception(InOutErrorMessage(Code)), ErrorCode(Code) {}
 
 namespace {

@@ -20,6 +20,12 @@ class Exception : public std::exception {
     AnsiString FMessage;
 };
 
+// The silent error: it ends what is running like any other, and the general error display shows nothing.
+class EAbort : public Exception {
+    using Exception::Exception;
+};
+[[noreturn]] void Abort();
+
 // An operating-system failure with its code; the message is chosen by the code (InOutErrorMessage).
 class EInOutError : public Exception {
   public:

@@ -88,6 +88,10 @@ typedef HINSTANCE HMODULE;
 #define FILE_CURRENT 1
 #define FILE_END 2
 #define INVALID_SET_FILE_POINTER ((DWORD)-1)
+#define FILE_TYPE_UNKNOWN 0x0000
+#define FILE_TYPE_DISK 0x0001
+#define FILE_TYPE_CHAR 0x0002
+#define FILE_TYPE_PIPE 0x0003
 
 // Registry.
 #define HKEY_CURRENT_USER ((HKEY)(ULONG_PTR)((LONG)0x80000001))
@@ -186,6 +190,7 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, 
                      LPVOID lpOverlapped);
 BOOL WINAPI WriteFile(HANDLE hFile, const void* lpBuffer, DWORD nNumberOfBytesToWrite,
                       LPDWORD lpNumberOfBytesWritten, LPVOID lpOverlapped);
+DWORD WINAPI GetFileType(HANDLE hFile);
 BOOL WINAPI CloseHandle(HANDLE hObject);
 
 // Registry.
@@ -205,4 +210,15 @@ BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine,
 HINSTANCE WINAPI ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
                                LPCSTR lpDirectory, INT nShowCmd);
 
+#endif
+
+// Not a Win32 call: whether a folder is the user's alone, owned by the user and changeable by no one else. On
+// Windows a folder in the user's temporary folder carries the profile's access list and is taken as it is;
+// the Linux stand-in looks at the folder's owner and mode.
+#ifdef _WIN32
+inline BOOL FolderIsUsersOwn(LPCSTR) {
+    return TRUE;
+}
+#else
+BOOL FolderIsUsersOwn(LPCSTR lpPathName);
 #endif

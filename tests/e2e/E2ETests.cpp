@@ -152,6 +152,20 @@ TEST_P(E2E, RaisedBoxUnderThePointerSunkenFrameWhileTheButtonIsHeld) {
     EXPECT_TRUE(WaitFor([&] { return Check(Rest); }, 5000)) << "left";
 }
 
+// The press's own grab brings the release made outside the window to the area, which then shows the hover
+// look while the pointer is elsewhere; once the button is up the pointer is free for other programs.
+TEST_P(E2E, AReleaseOutsideReachesTheAreaAndThePointerIsFreeAfterwards) {
+    MoveTo(HotX + 3, HotY + 3);
+    ASSERT_TRUE(WaitFor([&] { return Check(Hover); }, 5000));
+    X->Xdotool({"mousedown", "1"});
+    ASSERT_TRUE(WaitFor([&] { return Check(Pressed); }, 5000));
+    X->Xdotool({"mousemove", "5", "5"});
+    EXPECT_TRUE(WaitFor([&] { return Check(Rest); }, 5000)) << "left while held";
+    X->Xdotool({"mouseup", "1"});
+    EXPECT_TRUE(WaitFor([&] { return Check(Hover); }, 5000)) << "the release outside reached the area";
+    EXPECT_EQ(X->Helper({"grab"}), "0\n") << "another program can take the pointer";
+}
+
 TEST_P(E2E, AnotherProgramsWindowOverTheAreaEndsTheHoverAndItsPixelsComeBack) {
     MoveTo(HotX + 3, HotY + 3);
     ASSERT_TRUE(WaitFor([&] { return Check(Hover); }, 5000));

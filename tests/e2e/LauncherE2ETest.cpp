@@ -243,3 +243,45 @@ TEST_F(LauncherE2E, MissingSetupPackageIsReportedAndTheLauncherStays) {
     EXPECT_FALSE(fs::exists(RunOnceValue()));
     EXPECT_FALSE(fs::exists(Root / "kvrx10d.started"));
 }
+
+// A long copy (a large sparse package) started by a click leaves the desktop usable: another program can take
+// the pointer while it runs. A stop request during the copy (a signal, or the display's connection lost, as
+// when the session ends) ends it at the next chunk: the incomplete copy is deleted, nothing is registered or
+// started, and the launcher ends with 0.
+TEST_F(LauncherE2E, ALongCopyHoldsNoPointerAndAStopRequestEndsItCleanly) {
+    struct TCase {
+        const char* Name;
+        std::function<void()> Stop;
+    } Cases[] = {
+        {"SIGTERM", [&] { Launcher.Signal(SIGTERM); }},
+        {"SIGHUP", [&] { Launcher.Signal(SIGHUP); }},
+        {"the connection lost",
+         [&] {
+             X->Helper({"kill-client", Main()->Id});
+         }},
+    };
+    const fs::path Medium = ScriptMedium(true);
+    fs::resize_file(Medium / "SetupDat/kvrx10d.pck", 8ull << 30);
+    const fs::path Copy = Temp / "Rix7ins.tmp/kvrx10d.exe";
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        fs::remove_all(Temp / "Rix7ins.tmp");
+        Start(Medium, SETUP_PROGRAM);
+        Press(200, 138);
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                std::error_code Ignored;
+                return fs::file_size(Copy, Ignored) > 0 && !Ignored;
+            },
+            10000))
+            << "the copy has begun";
+        EXPECT_EQ(X->Helper({"grab"}), "0\n") << "another program can take the pointer during the copy";
+        ASSERT_TRUE(Launcher.Running()) << "still copying";
+        C.Stop();
+        EXPECT_EQ(Launcher.Wait(10000), 0);
+        EXPECT_FALSE(fs::exists(Copy)) << "the incomplete copy is deleted";
+        EXPECT_FALSE(fs::exists(Temp / "Rix7ins.tmp/DelTemp.exe"));
+        EXPECT_FALSE(fs::exists(RunOnceValue()));
+        EXPECT_FALSE(fs::exists(Root / "kvrx10d.started"));
+    }
+}

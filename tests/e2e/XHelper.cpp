@@ -7,6 +7,9 @@
 //   xhelper close ID             a window manager's close request (WM_DELETE_WINDOW) to window ID
 //   xhelper cover X Y W H MS     another program's window over that rectangle of the screen for MS ms
 //   xhelper resources TEXT       sets the server's resources (what xrdb would load), e.g. "Xft.dpi: 120"
+//   xhelper grab                 grabs the pointer as another program would and lets it go: "0" when that
+//                                worked, else XGrabPointer's answer (1 AlreadyGrabbed, ...)
+//   xhelper kill-client ID       closes the connection of the client that made window ID (XKillClient)
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -161,6 +164,21 @@ int Cover(char** Args) {
     return 0;
 }
 
+int Grab() {
+    int Result = XGrabPointer(D, DefaultRootWindow(D), False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
+                              None, None, CurrentTime);
+    if (Result == GrabSuccess) XUngrabPointer(D, CurrentTime);
+    XSync(D, False);
+    std::printf("%d\n", Result);
+    return 0;
+}
+
+int KillClient(const char* Id) {
+    XKillClient(D, std::strtoul(Id, nullptr, 0));
+    XSync(D, False);
+    return 0;
+}
+
 void SetResources(const char* Text) {
     std::string Value = std::string(Text) + "\n";
     XChangeProperty(D, DefaultRootWindow(D), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
@@ -191,6 +209,10 @@ int main(int argc, char** argv) {
         std::printf("%d\n", HasState(std::strtoul(argv[2], nullptr, 0), "_NET_WM_STATE_SKIP_TASKBAR"));
     else if (Cmd == "cover" && argc > 6)
         return Cover(argv + 2);
+    else if (Cmd == "grab")
+        return Grab();
+    else if (Cmd == "kill-client" && argc > 2)
+        return KillClient(argv[2]);
     else if (Cmd == "resources" && argc > 2)
         SetResources(argv[2]);
     else

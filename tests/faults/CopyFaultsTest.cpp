@@ -3,13 +3,18 @@
 
 #include "FaultFixture.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <linux/magic.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -58,6 +63,114 @@ TEST_F(TCopyFaultsTest, FaultsWhileCopying) {
         } else {
             EXPECT_TRUE(Listing(Staging()).empty()) << "no incomplete copy stays behind";
         }
+    }
+}
+
+fs::path RunOnceValue(const fs::path& Registry) {
+    return Registry / "HKEY_LOCAL_MACHINE/SOFTWARE/Microsoft/Windows/CurrentVersion/RunOnce/ClearRix7ins.tmp";
+}
+
+// A package that tells when it was started: a script, padded to Size.
+std::string Script(const fs::path& Marker, size_t Size = 0) {
+    std::string Text = "#!/bin/sh\ntouch '" + Marker.string() + "'\nexit 0\n";
+    return Text + std::string(Size > Text.size() ? Size - Text.size() : 0, '#');
+}
+
+// Not a file on a disk: a pipe would keep the launcher waiting in its open for good, a device could be read
+// until the temporary folder is full. Each is refused at once with the open error, and nothing is copied.
+TEST_F(TCopyFaultsTest, ASourceThatIsNotAFileIsRefusedAtOnce) {
+    const fs::path Pck = Medium / "SetupDat/kvrx10d.pck";
+    ASSERT_EQ(mkfifo((Root / "fifo").c_str(), 0644), 0);
+    struct TCase {
+        const char* Name;
+        std::function<void()> Make;
+    } Cases[] = {
+        {"a pipe", [&] { ASSERT_EQ(mkfifo(Pck.c_str(), 0644), 0); }},
+        {"a link to a pipe", [&] { fs::create_symlink(Root / "fifo", Pck); }},
+        {"a link to a device without end", [&] { fs::create_symlink("/dev/zero", Pck); }},
+        {"a link to an empty device", [&] { fs::create_symlink("/dev/null", Pck); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        fs::remove_all(Staging());
+        fs::remove(Pck);
+        C.Make();
+        // A launcher that blocks is ended after a while, so that the test fails instead of waiting for good.
+        TRun Run =
+            Program({"/usr/bin/timeout", "-s", "KILL", "60", FAULT_DRIVER, "install"}, LauncherEnv(), Medium);
+        EXPECT_EQ(Run.Status, 0) << Run.Out << Run.Err;
+        EXPECT_EQ(Run.Boxes, std::vector<std::string>{"16 Cannot open file SetupDat\\kvrx10d.pck."});
+        EXPECT_EQ(Run.Last("closed"), "0");
+        EXPECT_TRUE(Listing(Staging()).empty());
+        EXPECT_FALSE(fs::exists(RunOnceValue(Registry)));
+    }
+}
+
+// A copy that ended early is not taken for a copy because a file of its name is still there: when the
+// incomplete copy cannot be deleted, the message says so, and it is neither registered nor started.
+TEST_F(TCopyFaultsTest, AnIncompleteCopyThatCannotBeDeletedIsNeitherStartedNorRegistered) {
+    const fs::path Target = Staging() / "kvrx10d.exe";
+    WriteAll(Medium / "SetupDat/kvrx10d.pck", Script(Root / "setup.started", 64 * 1024 + 5));
+    WriteAll(Medium / "SetupDat/DelTemp.pck", Script(Root / "cleaner.started"));
+    TRun Run = Driver({"install"}, {{"LD_PRELOAD", FAULT_INJECT},
+                                    {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                                    {"FAULT_PATH", "SetupDat/kvrx10d.pck"},
+                                    {"FAULT_DO", "eio-pin-target"},
+                                    {"FAULT_AFTER", "10000"},
+                                    {"FAULT_TARGET", Target.string()}});
+    ASSERT_EQ(Run.Status, 0) << Run.Out << Run.Err;
+    EXPECT_EQ(Run.Boxes,
+              (std::vector<std::string>{"0 Stream read error",
+                                        "0 Chyba instalace [ErrorCode: #0, the incomplete copy " +
+                                            TempAnsi() + "Rix7ins.tmp\\kvrx10d.exe could not be deleted]"}));
+    EXPECT_EQ(Run.Last("closed"), "0");
+    EXPECT_TRUE(fs::exists(Target)) << "the incomplete copy is still there";
+    EXPECT_LT(fs::file_size(Target), 10000u);
+    EXPECT_FALSE(fs::exists(Staging() / "DelTemp.exe"));
+    EXPECT_FALSE(fs::exists(RunOnceValue(Registry)));
+    EXPECT_FALSE(fs::exists(Root / "setup.started"));
+}
+
+// A stop request while a large package is copied (a sparse file, so that the copy takes a while): the copy
+// ends at its next chunk, the incomplete copy is deleted, nothing is registered or started, and the launcher
+// ends with 0 without a message.
+TEST_F(TCopyFaultsTest, AStopRequestDuringTheCopyEndsItCleanly) {
+    const off_t Large = 4ll << 30;
+    struct TCase {
+        const char* Name;
+        int Signal;
+        const char* LargePackage; // the one being copied when the signal comes
+    } Cases[] = {
+        {"SIGTERM during the setup package", SIGTERM, "kvrx10d"},
+        {"SIGINT during the setup package", SIGINT, "kvrx10d"},
+        {"SIGHUP during the cleaner", SIGHUP, "DelTemp"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        fs::remove_all(Staging());
+        for (const char* Name : {"kvrx10d", "DelTemp"}) {
+            const fs::path Pck = Medium / "SetupDat" / (std::string(Name) + ".pck");
+            WriteAll(Pck, Script(Root / (std::string(Name) + ".started")));
+            if (std::string(Name) == C.LargePackage) fs::resize_file(Pck, Large);
+        }
+        const fs::path Copy = Staging() / (std::string(C.LargePackage) + ".exe");
+        TChild Child = Start({FAULT_DRIVER, "install"}, LauncherEnv(), Medium);
+        bool UnderWay = false;
+        for (int I = 0; I < 2000 && !UnderWay; ++I) {
+            std::error_code Ignored;
+            UnderWay = fs::file_size(Copy, Ignored) > 0 && !Ignored;
+            if (!UnderWay) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(UnderWay) << "the copy has begun";
+        kill(Child.Pid, C.Signal);
+        TRun Run = Wait(Child);
+        EXPECT_EQ(Run.Status, 0) << Run.Out << Run.Err;
+        EXPECT_TRUE(Run.Boxes.empty()) << Run.Out;
+        EXPECT_EQ(Run.Last("closed"), "1");
+        EXPECT_FALSE(fs::exists(Copy)) << "the incomplete copy is deleted";
+        EXPECT_FALSE(fs::exists(RunOnceValue(Registry)));
+        EXPECT_FALSE(fs::exists(Root / "kvrx10d.started"));
+        EXPECT_FALSE(fs::exists(Root / "DelTemp.started"));
     }
 }
 

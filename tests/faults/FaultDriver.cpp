@@ -1,6 +1,7 @@
 // The launcher in a process of its own, on the headless window system, for the fault tests: they start it
 // with a private temporary folder, registry store and medium, sometimes with a fault preloaded, and kill it
 // at will. It tells on standard output what the user saw:
+// SIGTERM, SIGINT and SIGHUP are a stop request, as the X11 back end makes them.
 //   box <icon> <text>        each message box, as it opens
 //   bar <position> <max>     the progress bar as last presented, after a copy
 //   result <0|1>             what the copy answered
@@ -17,6 +18,7 @@
 #include "RegistryValues.h"
 #include "vcl/backend/headless/Headless.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -30,10 +32,24 @@ void Say(const std::string& Line) {
     if (write(1, Text.data(), Text.size()) < 0) _exit(3);
 }
 
-// Notes the progress bar each time the progress window is presented: what the user last saw of it.
+volatile std::sig_atomic_t StopSignal = 0;
+
+void OnStopSignal(int) {
+    StopSignal = 1;
+}
+
+// Notes the progress bar each time the progress window is presented: what the user last saw of it. A stop
+// signal becomes the window system's stop request.
 class TWatchingBackend : public THeadlessBackend {
   public:
     int Position = -1, Max = -1;
+    bool StopRequested() override {
+        if (StopSignal) {
+            StopSignal = 0;
+            RequestTerminate();
+        }
+        return THeadlessBackend::StopRequested();
+    }
     void Present(TNativeWindow W, const TPixelBuffer& Pixels, const TRect& Region) override {
         THeadlessBackend::Present(W, Pixels, Region);
         if (auto* Progress = dynamic_cast<TInitForm*>(Screen->FindForm(W))) {
@@ -44,6 +60,8 @@ class TWatchingBackend : public THeadlessBackend {
 };
 
 int Launcher(const std::string& Mode, const std::string& Stem) {
+    for (int Signal : {SIGTERM, SIGINT, SIGHUP})
+        std::signal(Signal, OnStopSignal);
     auto Owned = std::make_unique<TWatchingBackend>();
     TWatchingBackend* H = Owned.get();
     H->SetScreenSize(1024, 768);

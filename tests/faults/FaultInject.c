@@ -6,6 +6,8 @@
 //   remove         the file's name is removed (another program deletes the source)
 //   grow           4096 bytes are added at the end of the file (another program writes to the source)
 //   remove-target  at the end of the file, the file named by FAULT_TARGET is removed (the copy vanishes)
+//   eio-pin-target as eio, and the file named by FAULT_TARGET is made read-only first, so that it cannot be
+//                  deleted (another program holds it)
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -13,6 +15,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 static long long Delivered;
@@ -38,7 +41,11 @@ ssize_t read(int Fd, void* Buffer, size_t Count) {
     const char* Action = getenv("FAULT_DO") ? getenv("FAULT_DO") : "eio";
     long long After = getenv("FAULT_AFTER") ? atoll(getenv("FAULT_AFTER")) : 0;
     if (strcmp(Action, "remove-target") != 0) {
-        if (Delivered >= After && strcmp(Action, "eio") == 0) {
+        if (Delivered >= After && strcmp(Action, "eio-pin-target") == 0 && !Fired) {
+            Fired = 1;
+            if (chmod(getenv("FAULT_TARGET"), 0444) != 0) abort();
+        }
+        if (Delivered >= After && strncmp(Action, "eio", 3) == 0) {
             errno = EIO;
             return -1;
         }

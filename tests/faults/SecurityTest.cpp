@@ -4,6 +4,7 @@
 
 #include "FaultFixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <sys/stat.h>
 #include <thread>
@@ -74,6 +75,12 @@ TEST_F(TSecurityTest, AStagingFolderThatIsALinkIsRefused) {
 }
 
 TEST_F(TSecurityTest, ATemporaryFolderOthersControlIsRefused) {
+    // A backslash is a separator to the Windows paths the launcher builds: "x\y" would be read as the folder
+    // y in x, here a link to a folder of someone else's.
+    fs::create_directories(Outside / "y");
+    fs::create_directory_symlink(Outside, Root / "x");
+    fs::create_directories(Root / "x\\y");
+    fs::permissions(Root / "x\\y", fs::perms::owner_all);
     const auto Before = Listing(Outside);
     fs::create_directories(Root / "a\" planted \"b");
     fs::permissions(Root / "a\" planted \"b", fs::perms::owner_all);
@@ -91,6 +98,7 @@ TEST_F(TSecurityTest, ATemporaryFolderOthersControlIsRefused) {
         {"a folder the group may write", Root / "group"},
         {"a file", Outside / "keep.txt"},
         {"a path with quotation marks", Root / "a\" planted \"b"},
+        {"a path with a backslash", Root / "x\\y"},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -122,10 +130,45 @@ TEST_F(TSecurityTest, AStagingFolderOfAnotherUserIsRefused) {
     EXPECT_EQ(Run.Status, 0) << Run.Err;
     EXPECT_EQ(Run.Last("closed"), "0");
     ASSERT_EQ(Run.Boxes.size(), 1u) << Run.Out;
-    EXPECT_EQ(Run.Boxes[0], "16 Cannot create file " + Tmp.string() + "/Rix7ins.tmp\\kvrx10d.exe.");
+    EXPECT_EQ(Run.Boxes[0],
+              "16 The staging folder " + Tmp.string() +
+                  "/Rix7ins.tmp belongs to another user or others may change it, and is not used.");
     EXPECT_TRUE(fs::is_empty(Tmp / "Rix7ins.tmp"));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(fs::exists(Root / "setup.started"));
+}
+
+// A staging folder that another user owns, or that others may write, is where they could swap the staged
+// cleaner before the run-once runner starts it as the user: it is refused and named, and left as it is.
+TEST_F(TSecurityTest, AStagingFolderOthersMayChangeIsRefused) {
+    const auto Before = Listing(Outside);
+    struct TCase {
+        const char* Name;
+        fs::perms Perms;
+        bool Foreign;
+    } Cases[] = {
+        {"everyone may write it", fs::perms(0777), false},
+        {"its group may write it", fs::perms(0770), false},
+        {"everyone may write it, but only remove their own files", fs::perms(01777), false},
+        {"another user owns it", fs::perms(0755), true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        if (C.Foreign && geteuid() != 0) continue; // only root can give a folder away
+        fs::remove_all(Staging());
+        WriteAll(Staging() / "kvrx10d.exe", "planted", fs::perms(0755));
+        fs::permissions(Staging(), C.Perms);
+        if (C.Foreign) {
+            ASSERT_EQ(chown(Staging().c_str(), 65534, 65534), 0);
+        }
+        TRun Run = Driver({"install"});
+        ExpectRefused(Run, Before);
+        ASSERT_EQ(Run.Boxes.size(), 1u);
+        EXPECT_EQ(Run.Boxes[0],
+                  "16 The staging folder " + TempAnsi() +
+                      "Rix7ins.tmp belongs to another user or others may change it, and is not used.");
+        EXPECT_EQ(ReadAll(Staging() / "kvrx10d.exe"), "planted") << "nothing in it is touched";
+    }
 }
 
 // A link planted where the copy goes is replaced by the copy; what it pointed to is not written.
@@ -179,6 +222,54 @@ TEST_F(TSecurityTest, SpacesInTheTemporaryPathStartOnlyTheStagedPrograms) {
     EXPECT_TRUE(fs::exists(Root / "evil"));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(fs::exists(Root / "planted.started")) << ReadAll(Root / "planted.started");
+}
+
+// The run-once runner takes each value file whose name is the canonical encoding of its value's name, and
+// removes exactly the file it read before its command runs. A file whose name only decodes to a value's name
+// (an escape where none is needed, a small hex digit) is no value: it is skipped, said so, and kept, and it
+// never takes another entry with it.
+TEST_F(TSecurityTest, TheRunOnceRunnerRunsOnlyValuesUnderTheirOwnNames) {
+    const fs::path Key = RunOnceValue().parent_path();
+    auto Entry = [&](const std::string& FileName, const std::string& Marker) {
+        fs::path Program = Root / (Marker + ".sh");
+        WriteAll(Program, "#!/bin/sh\ntouch '" + (Root / Marker).string() + "'\n", fs::perms(0755));
+        WriteAll(Key / FileName, "1\n\"" + Program.string() + "\"" + std::string(1, '\0'));
+    };
+    struct TCase {
+        const char* Name;
+        std::vector<std::pair<std::string, std::string>> Files; // file name, what it starts
+        std::vector<std::string> Started, Left;
+    } Cases[] = {
+        {"an escaped letter beside the plain name",
+         {{"ClearRix7ins.tmp", "plain"}, {"Clear%52ix7ins.tmp", "escaped"}},
+         {"plain"},
+         {"Clear%52ix7ins.tmp"}},
+        {"an escaped letter alone", {{"Clear%52ix7ins.tmp", "escaped"}}, {}, {"Clear%52ix7ins.tmp"}},
+        {"a small hex digit beside the canonical escape",
+         {{"a%2Fb", "canonical"}, {"a%2fb", "small"}},
+         {"canonical"},
+         {"a%2fb"}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        fs::remove_all(Key);
+        for (const char* Marker : {"plain", "escaped", "canonical", "small"})
+            fs::remove(Root / Marker);
+        for (const auto& [FileName, Marker] : C.Files)
+            Entry(FileName, Marker);
+        TRun Run = Program({RUNONCE}, LauncherEnv(), Root);
+        EXPECT_EQ(Run.Status, 0) << Run.Err;
+        for (const std::string& Marker : C.Started)
+            EXPECT_TRUE(WaitFor([&] { return fs::exists(Root / Marker); })) << Marker << " started";
+        EXPECT_EQ(Listing(Key), C.Left);
+        for (const std::string& Name : C.Left)
+            EXPECT_NE(Run.Err.find(Name + " skipped"), std::string::npos) << Run.Err;
+        for (const auto& [FileName, Marker] : C.Files) {
+            if (std::find(C.Started.begin(), C.Started.end(), Marker) == C.Started.end()) {
+                EXPECT_FALSE(fs::exists(Root / Marker)) << Marker << " is not started";
+            }
+        }
+    }
 }
 
 } // namespace

@@ -98,6 +98,46 @@ TEST_F(TFilesTest, CreateDirectoryReportsWindowsCodes) {
     EXPECT_EQ(GetFileAttributesA(Path("new").c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
 }
 
+// As a Windows folder inherits its parent's access list: one made in a private folder is private too,
+// whatever the umask lets through, and only a folder of the user's alone counts as the user's own.
+TEST_F(TFilesTest, NewFoldersTakeTheirParentsPermissions) {
+    ASSERT_EQ(mkdir(Path("private").c_str(), 0700), 0);
+    const mode_t Umask = umask(002);
+    EXPECT_TRUE(CreateDirectoryA(Win("private/new").c_str(), nullptr));
+    EXPECT_TRUE(CreateDirectoryA(Win("folder/new").c_str(), nullptr));
+    umask(Umask);
+    struct stat St;
+    ASSERT_EQ(stat(Path("private/new").c_str(), &St), 0);
+    EXPECT_EQ(St.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat(Path("folder/new").c_str(), &St), 0);
+    EXPECT_EQ(St.st_mode & 0777, 0755u);
+    EXPECT_TRUE(FolderIsUsersOwn(Win("private/new").c_str()));
+    EXPECT_TRUE(FolderIsUsersOwn(Win("folder/new").c_str()));
+    ASSERT_EQ(chmod(Path("folder/new").c_str(), 0775), 0);
+    EXPECT_FALSE(FolderIsUsersOwn(Win("folder/new").c_str())) << "the group may change it";
+    ASSERT_EQ(chmod(Path("folder/new").c_str(), 01777), 0);
+    EXPECT_FALSE(FolderIsUsersOwn(Win("folder/new").c_str())) << "everyone may change it";
+    EXPECT_FALSE(FolderIsUsersOwn(Win("file.pck").c_str())) << "not a folder";
+}
+
+// Only files on a disk are opened: a pipe or a device is refused at once, without waiting for a writer.
+TEST_F(TFilesTest, APipeOrADeviceIsNotOpened) {
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", Path("zero").c_str()), 0);
+    for (const char* Name : {"fifo", "zero"}) {
+        for (DWORD Disposition : {DWORD(OPEN_EXISTING), DWORD(CREATE_ALWAYS)}) {
+            EXPECT_EQ(Open(Name, GENERIC_READ | GENERIC_WRITE, 0, Disposition), INVALID_HANDLE_VALUE) << Name;
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << Name;
+        }
+        EXPECT_EQ(Open(Name, GENERIC_READ, 0, OPEN_EXISTING), INVALID_HANDLE_VALUE) << Name;
+    }
+    HANDLE H = Open("file.pck", GENERIC_READ, 0, OPEN_EXISTING);
+    ASSERT_NE(H, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileType(H), static_cast<DWORD>(FILE_TYPE_DISK));
+    CloseHandle(H);
+    EXPECT_EQ(GetFileType(H), static_cast<DWORD>(FILE_TYPE_UNKNOWN)) << "closed";
+}
+
 TEST_F(TFilesTest, CreateDirectoryRefusedToAnUnprivilegedUser) {
     if (geteuid() == 0 && !CanDropPrivileges())
         GTEST_SKIP() << "root without setpriv cannot check permissions";

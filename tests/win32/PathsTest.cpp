@@ -40,7 +40,8 @@ TEST_F(TPathsTest, TempPathFollowsTheWindowsBufferRule) {
 }
 
 // Programs are staged in the temporary folder and started from there: a TMPDIR that someone else could
-// redirect or write into is refused, as is a name that would break a quoted command line.
+// redirect or write into is refused, as is a name that would break a quoted command line or that a Windows
+// path would read as another folder.
 TEST_F(TPathsTest, TempPathRefusesATmpdirOthersControl) {
     ASSERT_EQ(mkdir(Path("real").c_str(), 0700), 0);
     ASSERT_EQ(symlink(Path("real").c_str(), Path("link").c_str()), 0);
@@ -50,12 +51,14 @@ TEST_F(TPathsTest, TempPathRefusesATmpdirOthersControl) {
     ASSERT_EQ(mkdir(Path("shared").c_str(), 0700), 0);
     ASSERT_EQ(chmod(Path("shared").c_str(), 01777), 0);
     ASSERT_EQ(mkdir(Path("a\"b").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(Path("a\\b").c_str(), 0700), 0);
     struct TCase {
         std::string Name;
         DWORD Error;
     } Cases[] = {
         {"link", ERROR_ACCESS_DENIED},  {"link/", ERROR_ACCESS_DENIED},  {"file", ERROR_ACCESS_DENIED},
         {"group", ERROR_ACCESS_DENIED}, {"shared", ERROR_ACCESS_DENIED}, {"a\"b", ERROR_INVALID_NAME},
+        {"a\\b", ERROR_INVALID_NAME}, // a separator in a Windows path: the folder b in a
     };
     char Buffer[MAX_PATH];
     for (const TCase& C : Cases) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -168,6 +169,35 @@ TEST_F(TBackendTest, MessagesBecomeTheToolkitsEvents) {
     ASSERT_TRUE(B->WaitEvent(E, -1));
     EXPECT_EQ(E.Kind, TBackendEvent::Terminate);
     EXPECT_FALSE(B->EventPending());
+}
+
+// During a copy the program takes no messages but asks, chunk by chunk, whether it must stop: the session's
+// end is seen there, as the system sends it from another thread, and input waiting meanwhile stays queued.
+TEST_F(TBackendTest, TheSessionsEndIsSeenDuringWorkThatTakesNoInput) {
+    TNativeWindow W = Make(TWindowKind::Normal, Bounds(0, 0, 100, 100));
+    Drain();
+    EXPECT_FALSE(B->StopRequested());
+    PostMessageW(H(W), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 20));
+    LRESULT Answer = 0;
+    std::thread System([&] { Answer = SendMessageW(H(W), WM_QUERYENDSESSION, 0, 0); });
+    bool Stop = false;
+    for (std::int64_t End = B->Now() + 5000; !Stop && B->Now() < End;)
+        Stop = B->StopRequested();
+    System.join();
+    EXPECT_TRUE(Stop);
+    EXPECT_EQ(Answer, TRUE) << "the session may end";
+    MSG M;
+    EXPECT_TRUE(PeekMessageW(&M, H(W), WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE)) << "input stays queued";
+
+    // The loop that follows ends at once.
+    TBackendEvent E;
+    ASSERT_TRUE(B->WaitEvent(E, B->Now() + 1000));
+    EXPECT_EQ(E.Kind, TBackendEvent::Terminate);
+    std::thread Ends([&] { SendMessageW(H(W), WM_ENDSESSION, TRUE, 0); });
+    for (std::int64_t End = B->Now() + 5000; B->Now() < End;)
+        if (B->WaitEvent(E, B->Now() + 50) && E.Kind == TBackendEvent::Terminate) break;
+    Ends.join();
+    EXPECT_EQ(E.Kind, TBackendEvent::Terminate);
 }
 
 TEST_F(TBackendTest, WaitingUntilTheDeadlineTakesNoProcessorTime) {

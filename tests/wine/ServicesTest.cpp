@@ -182,6 +182,21 @@ TEST_F(TServicesTest, CopyLoopOfTheLauncher) {
     EXPECT_TRUE(CloseHandle(Source));
 }
 
+// The launcher copies only a file on a disk: a device opens (the NUL device reads nothing for ever, CON
+// waits for the keyboard), but its type tells it apart.
+TEST_F(TServicesTest, TheFileTypeTellsAFileOnADiskFromADevice) {
+    HANDLE File = Open("file.pck", GENERIC_READ, 0, OPEN_EXISTING);
+    ASSERT_NE(File, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileType(File), static_cast<DWORD>(FILE_TYPE_DISK));
+    CloseHandle(File);
+    HANDLE Device =
+        CreateFileA("NUL", GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(Device, INVALID_HANDLE_VALUE);
+    EXPECT_NE(GetFileType(Device), static_cast<DWORD>(FILE_TYPE_DISK));
+    CloseHandle(Device);
+    EXPECT_TRUE(FolderIsUsersOwn(Path("folder").c_str())) << "taken as it is on Windows";
+}
+
 TEST_F(TServicesTest, NoSharingRefusesASecondOpener) {
     struct TCase {
         DWORD FirstShare;

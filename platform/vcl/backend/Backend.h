@@ -27,7 +27,7 @@ struct TBackendEvent {
         ButtonUp,
         Key,          // KeyCode: a Windows virtual-key code (VK_RETURN 13, VK_ESCAPE 27, ...)
         CloseRequest, // the window system asks Window to close
-        Terminate,    // the session ends or the process was asked to stop (SIGTERM, SIGINT)
+        Terminate,    // the session ends or the process was asked to stop (SIGTERM, SIGINT, SIGHUP)
         Activate,     // Window became the active window (or 0: none of ours is)
     };
     TKind Kind = None;
@@ -78,6 +78,10 @@ class TBackend {
     virtual bool WaitEvent(TBackendEvent& Event, std::int64_t Deadline) = 0;
     // True when an event is ready now (the modal run's idle step runs only when none is).
     virtual bool EventPending() = 0;
+    // Whether the program was asked to stop (a signal, a lost connection, the session ending), looking at
+    // nothing else and dispatching no input: a long task asks this between its steps. Cheap enough for every
+    // chunk of a copy. Once true, the next WaitEvent reports Terminate.
+    virtual bool StopRequested() { return false; }
 
     // Text, 8-bit Windows-1250. One path both measures and draws; Draw clips to Clip.
     virtual TSize MeasureText(const TFontSpec& Font, const std::string& Text) = 0;

@@ -11,9 +11,10 @@
 
 namespace {
 
+// Non-blocking, so that opening a pipe or a device cannot wait; only regular files are kept open.
 int OpenFlags(DWORD Access) {
     bool Read = (Access & GENERIC_READ) != 0, Write = (Access & GENERIC_WRITE) != 0;
-    return (Read && Write ? O_RDWR : Write ? O_WRONLY : O_RDONLY) | O_CLOEXEC;
+    return (Read && Write ? O_RDWR : Write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 }
 
 // Windows starts a file by its extension; here a program needs its run bits, so an ".exe" gets them.
@@ -70,14 +71,17 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     }
     struct stat St;
     if (fstat(Fd, &St) != 0) return Refuse(Fd, Posix::ErrorFromErrno(errno));
-    if (S_ISDIR(St.st_mode)) return Refuse(Fd, ERROR_ACCESS_DENIED);
+    // A folder, and here also a pipe or a device: what the callers read and write are files on a disk, and
+    // a pipe may never deliver or a device never end.
+    if (!S_ISREG(St.st_mode)) return Refuse(Fd, ERROR_ACCESS_DENIED);
+    fcntl(Fd, F_SETFL, fcntl(Fd, F_GETFL) & ~O_NONBLOCK);
     // The read-only attribute binds everyone on Windows, administrators too.
     if (Write && Existed && (St.st_mode & S_IWUSR) == 0) return Refuse(Fd, ERROR_ACCESS_DENIED);
 
     int LockFd = -1;
     if ((OpenFlags(dwDesiredAccess) & O_ACCMODE) == O_WRONLY) {
         // Share marks are read locks, which need a descriptor open for reading.
-        LockFd = open(Native.c_str(), O_RDONLY | O_CLOEXEC);
+        LockFd = open(Native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     }
     int MarkFd = LockFd >= 0 ? LockFd : Fd;
     if ((OpenFlags(dwDesiredAccess) & O_ACCMODE) != O_WRONLY || LockFd >= 0) {
@@ -190,6 +194,19 @@ BOOL WINAPI WriteFile(HANDLE hFile, const void* lpBuffer, DWORD nNumberOfBytesTo
     if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = Done;
     SetLastError(ERROR_SUCCESS);
     return TRUE;
+}
+
+// Every file handle here is a regular file (CreateFileA keeps no other open): a file on a disk.
+DWORD WINAPI GetFileType(HANDLE hFile) {
+    Posix::THandleEntry File;
+    if (!FileFor(hFile, 0, File)) return FILE_TYPE_UNKNOWN;
+    struct stat St;
+    if (fstat(File.Fd, &St) != 0) {
+        SetLastError(Posix::ErrorFromErrno(errno));
+        return FILE_TYPE_UNKNOWN;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return S_ISREG(St.st_mode) ? FILE_TYPE_DISK : S_ISCHR(St.st_mode) ? FILE_TYPE_CHAR : FILE_TYPE_PIPE;
 }
 
 BOOL WINAPI CloseHandle(HANDLE hObject) {

@@ -94,7 +94,11 @@ DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
 BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/) {
     std::string Native;
     if (!Posix::NativePath(lpPathName, Native)) return FALSE;
-    if (mkdir(Native.c_str(), 0777) != 0) {
+    // A new folder takes its parent's permissions, as a Windows folder inherits its parent's access list: one
+    // made in the private temporary folder is private too, whatever the umask lets through.
+    struct stat Parent;
+    mode_t Mode = stat(Folder(Native).c_str(), &Parent) == 0 ? (Parent.st_mode & 0777) : 0777;
+    if (mkdir(Native.c_str(), Mode) != 0) {
         // One level only: a missing parent is a missing path, whatever the name.
         SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
                                                          : Posix::ErrorFromErrno(errno));
@@ -131,6 +135,18 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
     }
     SetLastError(ERROR_SUCCESS);
     return TRUE;
+}
+
+BOOL FolderIsUsersOwn(LPCSTR lpPathName) {
+    std::string Native;
+    if (!Posix::NativePath(lpPathName, Native)) return FALSE;
+    struct stat St;
+    if (lstat(Native.c_str(), &St) != 0) {
+        SetLastError(Posix::PathError(errno, Native));
+        return FALSE;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return S_ISDIR(St.st_mode) && St.st_uid == geteuid() && (St.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {

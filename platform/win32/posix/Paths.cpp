@@ -99,8 +99,9 @@ DWORD WINAPI GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer) {
         return 0;
     }
     // No Windows path holds a quotation mark; one here would end the quoted program name of a command line
-    // built from the path, and what follows it would be taken as another program or its arguments.
-    if (Ansi.find('"') != std::string::npos) {
+    // built from the path, and what follows it would be taken as another program or its arguments. A
+    // backslash is a separator in a Windows path: the folder it names would be another one than this.
+    if (Ansi.find_first_of("\"\\") != std::string::npos) {
         SetLastError(ERROR_INVALID_NAME);
         return 0;
     }

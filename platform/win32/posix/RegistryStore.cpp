@@ -79,8 +79,14 @@ std::vector<std::string> SplitKey(std::string_view KeyPath) {
 }
 
 bool ReadValueFile(int KeyFd, const std::string& FileName, RegistryStore::TValue& Value) {
-    int Fd = openat(KeyFd, FileName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Not blocking and only a regular file: whatever now has that name, it cannot keep the reader waiting.
+    int Fd = openat(KeyFd, FileName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (Fd < 0) return false;
+    struct stat St;
+    if (fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode)) {
+        close(Fd);
+        return false;
+    }
     std::string Content;
     char Buffer[4096];
     ssize_t N;
@@ -90,6 +96,7 @@ bool ReadValueFile(int KeyFd, const std::string& FileName, RegistryStore::TValue
     std::string::size_type Newline = Content.find('\n');
     if (N < 0 || Newline == std::string::npos) return false;
     Value.Name = RegistryStore::DecodeName(FileName);
+    Value.FileName = FileName;
     Value.Type = static_cast<DWORD>(std::strtoul(Content.substr(0, Newline).c_str(), nullptr, 10));
     Value.Data = Content.substr(Newline + 1);
     return true;
@@ -193,7 +200,8 @@ int OpenKey(std::string_view KeyPath, bool Create, bool* Created, LONG& Error) {
     return Fd;
 }
 
-// A writer killed between creating its temporary file and renaming it leaves that file behind. It is never
+// A writer killed between creating its temporary file and renaming it leaves that file behind, and so does a
+// taker killed between claiming a value and removing it. It is never
 // taken for a value; the next writer of the key removes those of processes that no longer run.
 void RemoveAbandonedTemporaries(int KeyFd) {
     int Fd = openat(KeyFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -204,8 +212,9 @@ void RemoveAbandonedTemporaries(int KeyFd) {
     }
     while (dirent* Entry = readdir(Dir)) {
         int Pid = 0;
-        if (std::sscanf(Entry->d_name, ".tmp-%d-", &Pid) == 1 && Pid > 0 && Pid != getpid() &&
-            kill(Pid, 0) != 0 && errno == ESRCH)
+        if ((std::sscanf(Entry->d_name, ".tmp-%d-", &Pid) == 1 ||
+             std::sscanf(Entry->d_name, ".run-%d-", &Pid) == 1) &&
+            Pid > 0 && Pid != getpid() && kill(Pid, 0) != 0 && errno == ESRCH)
             unlinkat(KeyFd, Entry->d_name, 0);
     }
     closedir(Dir);
@@ -309,6 +318,26 @@ bool DeleteValue(std::string_view KeyPath, std::string_view Name) {
     std::string FileName = FindEntry(Fd, EncodeName(Name), false);
     bool Ok = !FileName.empty() && unlinkat(Fd, FileName.c_str(), 0) == 0;
     if (Ok) fsync(Fd);
+    close(Fd);
+    return Ok;
+}
+
+bool TakeValue(std::string_view KeyPath, const std::string& FileName, TValue& Value) {
+    static std::atomic<unsigned> Counter{0};
+    LONG Error;
+    int Fd = OpenKey(KeyPath, false, nullptr, Error);
+    if (Fd < 0) return false;
+    // A leading dot: the claimed file is no longer a value, whatever happens next.
+    const std::string Claim = ".run-" + std::to_string(getpid()) + "-" + std::to_string(Counter++);
+    bool Ok = FileName.empty() || FileName[0] == '.' ? false
+                                                     : renameat(Fd, FileName.c_str(), Fd, Claim.c_str()) == 0;
+    if (Ok) {
+        Ok = ReadValueFile(Fd, Claim, Value);
+        Value.Name = DecodeName(FileName);
+        Value.FileName = FileName;
+        unlinkat(Fd, Claim.c_str(), 0);
+        fsync(Fd);
+    }
     close(Fd);
     return Ok;
 }

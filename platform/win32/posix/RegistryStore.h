@@ -23,6 +23,7 @@ struct TValue {
     std::string Name;
     DWORD Type = 0;
     std::string Data;
+    std::string FileName; // the file it was read from
 };
 
 // The store's root folder (UTF-8 file-system path); not created here.
@@ -42,6 +43,10 @@ std::vector<TValue> ListValues(std::string_view KeyPath);
 std::vector<std::pair<std::string, std::string>> ListStringValues(std::string_view KeyPath);
 // Removes a value; false when there was none or it could not be removed.
 bool DeleteValue(std::string_view KeyPath, std::string_view Name);
+// Takes the value of one file out of a key: the file is claimed by renaming it, read and removed, so that
+// what is returned is exactly what was removed, even if a writer replaces the value meanwhile. False when
+// the file is gone or could not be read.
+bool TakeValue(std::string_view KeyPath, const std::string& FileName, TValue& Value);
 
 // The file name of a value or key part, and back.
 std::string EncodeName(std::string_view Name);

@@ -13,13 +13,25 @@ namespace {
 // Runs the entries of one list; answers how many could not be run.
 int RunList(const char* Key) {
     int Failures = 0;
-    for (auto& [Name, CommandLine] : RegistryStore::ListStringValues(Key)) {
-        if (!RegistryStore::DeleteValue(Key, Name)) {
+    for (const RegistryStore::TValue& Listed : RegistryStore::ListValues(Key)) {
+        // Two files may decode to one name; only the one whose name is the canonical encoding is the value,
+        // so that running one entry never removes another.
+        if (RegistryStore::EncodeName(Listed.Name) != Listed.FileName) {
+            std::fprintf(stderr, "win32-runonce: %s skipped: it is not the file name of a value.\n",
+                         Listed.FileName.c_str());
+            continue;
+        }
+        if (Listed.Type != REG_SZ) continue;
+        RegistryStore::TValue Taken;
+        if (!RegistryStore::TakeValue(Key, Listed.FileName, Taken)) {
             std::fprintf(stderr, "win32-runonce: %s not run: its entry could not be removed.\n",
-                         Name.c_str());
+                         Listed.Name.c_str());
             ++Failures;
             continue;
         }
+        const std::string& Name = Taken.Name;
+        if (Taken.Type != REG_SZ) continue; // replaced by another kind of value meanwhile
+        std::string CommandLine = Taken.Data.substr(0, Taken.Data.find('\0'));
         STARTUPINFOA StartupInfo{};
         StartupInfo.cb = sizeof StartupInfo;
         PROCESS_INFORMATION ProcessInfo{};

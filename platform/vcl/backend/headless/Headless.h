@@ -106,6 +106,8 @@ class THeadlessBackend : public TBackend {
     int PixelsPerInch() override { return FPpi; }
     bool WaitEvent(TBackendEvent& Event, std::int64_t Deadline) override;
     bool EventPending() override { return !FQueue.empty(); }
+    // A queued RequestTerminate, seen without taking it.
+    bool StopRequested() override;
     TSize MeasureText(const TFontSpec& Font, const std::string& Text) override;
     void DrawText(TPixelBuffer& Target, const TRect& Clip, TPoint Origin, const TFontSpec& Font,
                   std::uint32_t Rgb, const std::string& Text) override;

@@ -58,3 +58,9 @@ void THeadlessBackend::RequestTerminate() {
     E.Kind = TBackendEvent::Terminate;
     FQueue.push_back(E);
 }
+
+bool THeadlessBackend::StopRequested() {
+    for (const TBackendEvent& E : FQueue)
+        if (E.Kind == TBackendEvent::Terminate) return true;
+    return false;
+}

@@ -41,6 +41,7 @@ class TWin32Backend final : public TBackend {
 
     bool WaitEvent(TBackendEvent& Event, std::int64_t Deadline) override;
     bool EventPending() override;
+    bool StopRequested() override;
 
     TSize MeasureText(const TFontSpec& Font, const std::string& Text) override;
     void DrawText(TPixelBuffer& Target, const TRect& Clip, TPoint Origin, const TFontSpec& Font,
@@ -80,6 +81,8 @@ class TWin32Backend final : public TBackend {
     std::map<HWND, TWin> FWindows;
     std::deque<TBackendEvent> FQueue;
     bool FQuit = false;
+    bool FSessionEnding = false;   // asked whether the session may end, and not told that it goes on
+    std::int64_t FStopChecked = 0; // when StopRequested last looked at the sent messages
     HWND FCapture = nullptr;
     int FPointerHeight = 0; // worked out on first use
     TWin32Text FText;

@@ -99,9 +99,13 @@ LRESULT TWin32Backend::Handle(HWND H, UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_CAPTURECHANGED:
         if (FCapture == H && reinterpret_cast<HWND>(LParam) != H) FCapture = nullptr;
         return 0;
+    // The session may end: a copy under way stops at its next chunk (StopRequested) and cleans up before
+    // WM_ENDSESSION, after which the process may be ended at any moment.
     case WM_QUERYENDSESSION:
+        FSessionEnding = true;
         return TRUE;
     case WM_ENDSESSION:
+        FSessionEnding = WParam != 0;
         if (WParam) Post(TBackendEvent::Terminate, H);
         return 0;
     case WM_DPICHANGED:
@@ -123,6 +127,23 @@ bool TWin32Backend::Pump() {
         DispatchMessageW(&M);
     }
     return !FQueue.empty() || FQuit;
+}
+
+// The session's end is sent, not posted: a peek that takes only sent messages delivers it and leaves every
+// input message where it is. A peek is a trip to the system, so it is made every 50 ms at most.
+bool TWin32Backend::StopRequested() {
+    const std::int64_t T = Now();
+    if (!FSessionEnding && T - FStopChecked >= 50) {
+        FStopChecked = T;
+        MSG M;
+        PeekMessageW(&M, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    const bool Queued = std::any_of(FQueue.begin(), FQueue.end(), [](const TBackendEvent& E) {
+        return E.Kind == TBackendEvent::Terminate;
+    });
+    // The loop that takes over once the work has stopped must not wait for anything more.
+    if (FSessionEnding && !Queued) Post(TBackendEvent::Terminate, nullptr);
+    return FSessionEnding || Queued;
 }
 
 // A waiting message that gives no event (a paint answered from the surface, a pointer query) is handled here,

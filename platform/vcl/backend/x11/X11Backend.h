@@ -42,6 +42,7 @@ class TX11Backend final : public TBackend {
 
     bool WaitEvent(TBackendEvent& Event, std::int64_t Deadline) override;
     bool EventPending() override;
+    bool StopRequested() override;
 
     TSize MeasureText(const TFontSpec& Font, const std::string& Text) override;
     void DrawText(TPixelBuffer& Target, const TRect& Clip, TPoint Origin, const TFontSpec& Font,
@@ -110,6 +111,7 @@ class TX11Backend final : public TBackend {
     std::map<unsigned, unsigned long> FCursors; // by X cursor-font glyph
     std::deque<TBackendEvent> FQueue;           // translated, not yet taken
     bool FLostReported = false;
+    std::int64_t FConnectionChecked = 0;
     std::string FTitle;
     bool FTitleSet = false;
     TNativeWindow FCapture = 0;

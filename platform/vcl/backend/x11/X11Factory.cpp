@@ -50,6 +50,7 @@ void InstallSignals() {
     Action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &Action, nullptr);
     sigaction(SIGINT, &Action, nullptr);
+    sigaction(SIGHUP, &Action, nullptr); // the terminal or the session that started us is gone
 }
 
 int ReadDpi(Display* D) {

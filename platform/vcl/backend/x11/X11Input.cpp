@@ -159,6 +159,18 @@ bool TX11Backend::Translate(void* Raw, TBackendEvent& Event) {
     }
 }
 
+// Only the signal flag and the connection: events that come meanwhile stay queued for the loop. The
+// connection is looked at every 100 ms, which costs a copy nothing.
+bool TX11Backend::StopRequested() {
+    if (x11::SignalSeen || x11::DisplayLost) return true;
+    const std::int64_t T = Now();
+    if (T - FConnectionChecked >= 100) {
+        FConnectionChecked = T;
+        XEventsQueued(FDisplay, QueuedAfterReading); // a closed connection is found here
+    }
+    return x11::DisplayLost;
+}
+
 bool TX11Backend::EventPending() {
     if (!FQueue.empty() || x11::SignalSeen) return true;
     // Events this back end handles itself are taken now, so they never keep the idle step from running.
@@ -243,17 +255,13 @@ void TX11Backend::SetPointerShape(TNativeWindow W, TCursor Shape) {
     XFlush(FDisplay);
 }
 
+// The press's own implicit grab already brings the release and the moves while the button is held, wherever
+// the pointer goes; an active grab would also hold the pointer after the button is up, for as long as the
+// program runs without taking events (a long copy), and keep the whole desktop from being clicked.
 void TX11Backend::SetCapture(TNativeWindow W) {
-    if (!Find(W)) return;
-    FCapture = W;
-    XGrabPointer(FDisplay, W, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                 GrabModeAsync, x11::NoneId, x11::NoneId, CurrentTime);
-    XFlush(FDisplay);
+    if (Find(W)) FCapture = W;
 }
 
 void TX11Backend::ReleaseCapture() {
     FCapture = 0;
-    if (x11::DisplayLost) return;
-    XUngrabPointer(FDisplay, CurrentTime);
-    XFlush(FDisplay);
 }
