@@ -140,9 +140,10 @@ TEST_F(LauncherE2E, SampleMediumHoverLooksHintPresentationAndQuit) {
     EXPECT_EQ(W->X, WinX);
     EXPECT_EQ(W->Y, WinY);
 
-    // The raised box of the install area (24, 113, 353 x 51) over the picture.
+    // The raised box of the install area (24, 113, 353 x 51) over the picture. The pointer is near the area's
+    // top right, so that its hint, which may already show on a slow machine, covers none of the pixels read.
     TScreenshot Rest = X->Screenshot();
-    MoveTo(200, 138);
+    MoveTo(370, 114);
     ASSERT_TRUE(WaitFor([&] { return X->Screenshot().Pixel(WinX + 24, WinY + 140) == Highlight; }, 5000));
     TScreenshot Hover = X->Screenshot();
     EXPECT_EQ(Hover.Pixel(WinX + 24, WinY + 113), Highlight);

@@ -73,10 +73,11 @@ TEST_F(TConcurrencyTest, TwoLaunchersAtOnceNeverStartAMixedOrCutCopy) {
 }
 
 // Lines "<value> <generation>" that the writer confirmed, read until at least one has come.
-std::string ReadSome(int Fd) {
+// What the writer has said once it has confirmed at least Lines writes.
+std::string ReadLines(int Fd, long Lines) {
     std::string Out;
     char Buffer[4096];
-    while (Out.find('\n') == std::string::npos) {
+    while (std::count(Out.begin(), Out.end(), '\n') < Lines) {
         ssize_t N = read(Fd, Buffer, sizeof Buffer);
         if (N <= 0) break;
         Out.append(Buffer, N);
@@ -94,7 +95,9 @@ TEST_F(TConcurrencyTest, ARegistryWriterKilledAtAnyMomentLeavesEachValueOldOrNew
     int Rounds = 0;
     while (Rounds < 10 || (std::chrono::steady_clock::now() < End && Rounds < 100)) {
         TChild Writer = Start({FAULT_DRIVER, "registry", std::to_string(Next)}, LauncherEnv(), Root);
-        std::string Said = ReadSome(Writer.OutFd);
+        // Each round lets the writer get further before the kill, so every value is written whatever the
+        // speed of the disk's syncs; the random pause then kills it anywhere inside a write.
+        std::string Said = ReadLines(Writer.OutFd, 1 + Rounds % FaultRegistry::Count);
         std::this_thread::sleep_for(std::chrono::microseconds(Random() % 15000));
         kill(Writer.Pid, SIGKILL);
         TRun Run = Wait(Writer);
