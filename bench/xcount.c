@@ -1,0 +1,149 @@
+/* Loaded into a program with LD_PRELOAD: counts what the program costs until its first frame, the first
+   drawing request it sends to the X server, and writes "ROUNDTRIPS MINFLT" to the file named by XCOUNT_OUT.
+     round trips   the connection set-up, and every time the X library waited for the server's answer (a
+                   poll of the connection for input alone: a poll that also asks to write is a flush)
+     minflt        minor page faults of the process so far
+   The requests are followed through the bytes written to the connection, each framed by its length. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+static int XFd = -1;
+static long Waits;
+static int Done;
+/* The byte stream: the set-up block first, then requests. */
+static int InSetup = 1;
+static unsigned char Head[12];
+static size_t HeadLen;
+static uint64_t Skip;
+
+static int IsPaint(unsigned Opcode) {
+    /* ClearArea, CopyArea, PolyFillRectangle, PutImage */
+    return Opcode == 61 || Opcode == 62 || Opcode == 70 || Opcode == 72;
+}
+
+static void Report(void) {
+    if (Done) return;
+    Done = 1;
+    const char* Out = getenv("XCOUNT_OUT");
+    if (!Out) return;
+    struct rusage U;
+    getrusage(RUSAGE_SELF, &U);
+    char Line[64];
+    int N = snprintf(Line, sizeof Line, "%ld %ld\n", Waits + 1, U.ru_minflt); /* + 1: the set-up */
+    int Fd = open(Out, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (Fd < 0) return;
+    if (write(Fd, Line, (size_t)N) != N) {
+    }
+    close(Fd);
+}
+
+static uint32_t Card16(const unsigned char* P) {
+    return Head[0] == 'B' && InSetup ? (uint32_t)P[0] << 8 | P[1] : (uint32_t)P[1] << 8 | P[0];
+}
+
+static void Feed(const unsigned char* P, size_t N) {
+    while (N > 0 && !Done) {
+        if (Skip > 0) {
+            size_t Take = N < Skip ? N : (size_t)Skip;
+            P += Take;
+            N -= Take;
+            Skip -= Take;
+            continue;
+        }
+        Head[HeadLen++] = *P++;
+        --N;
+        if (InSetup) {
+            if (HeadLen < 12) continue;
+            uint32_t Name = Card16(Head + 6), Data = Card16(Head + 8);
+            Skip = ((Name + 3) & ~3u) + ((Data + 3) & ~3u);
+            InSetup = 0;
+            HeadLen = 0;
+            continue;
+        }
+        if (HeadLen < 4) continue;
+        uint64_t Units = (uint32_t)Head[3] << 8 | Head[2];
+        if (Units == 0) { /* a big request: the length follows as 32 bits */
+            if (HeadLen < 8) continue;
+            Units = (uint32_t)Head[7] << 24 | (uint32_t)Head[6] << 16 | (uint32_t)Head[5] << 8 | Head[4];
+        }
+        if (IsPaint(Head[0])) Report();
+        Skip = Units * 4 >= HeadLen ? Units * 4 - HeadLen : 0;
+        HeadLen = 0;
+    }
+}
+
+int connect(int Fd, const struct sockaddr* Address, socklen_t Length) {
+    static int (*Real)(int, const struct sockaddr*, socklen_t);
+    if (!Real) Real = (int (*)(int, const struct sockaddr*, socklen_t))dlsym(RTLD_NEXT, "connect");
+    int R = Real(Fd, Address, Length);
+    if (XFd < 0 && Address && Address->sa_family == AF_UNIX) {
+        const struct sockaddr_un* U = (const struct sockaddr_un*)Address;
+        size_t Max = Length > offsetof(struct sockaddr_un, sun_path)
+                         ? Length - offsetof(struct sockaddr_un, sun_path)
+                         : 0;
+        for (size_t I = 0; I + 10 <= Max; ++I)
+            if (memcmp(U->sun_path + I, ".X11-unix/", 10) == 0) {
+                XFd = Fd;
+                break;
+            }
+    }
+    return R;
+}
+
+int poll(struct pollfd* Fds, nfds_t Count, int Timeout) {
+    static int (*Real)(struct pollfd*, nfds_t, int);
+    if (!Real) Real = (int (*)(struct pollfd*, nfds_t, int))dlsym(RTLD_NEXT, "poll");
+    for (nfds_t I = 0; I < Count; ++I)
+        if (Fds[I].fd == XFd && XFd >= 0 && !(Fds[I].events & POLLOUT)) ++Waits;
+    return Real(Fds, Count, Timeout);
+}
+
+ssize_t writev(int Fd, const struct iovec* Vector, int Count) {
+    static ssize_t (*Real)(int, const struct iovec*, int);
+    if (!Real) Real = (ssize_t(*)(int, const struct iovec*, int))dlsym(RTLD_NEXT, "writev");
+    ssize_t R = Real(Fd, Vector, Count);
+    if (Fd == XFd && R > 0) {
+        size_t Left = (size_t)R;
+        for (int I = 0; I < Count && Left > 0; ++I) {
+            size_t N = Vector[I].iov_len < Left ? Vector[I].iov_len : Left;
+            Feed(Vector[I].iov_base, N);
+            Left -= N;
+        }
+    }
+    return R;
+}
+
+ssize_t sendmsg(int Fd, const struct msghdr* Message, int Flags) {
+    static ssize_t (*Real)(int, const struct msghdr*, int);
+    if (!Real) Real = (ssize_t(*)(int, const struct msghdr*, int))dlsym(RTLD_NEXT, "sendmsg");
+    ssize_t R = Real(Fd, Message, Flags);
+    if (Fd == XFd && R > 0) {
+        size_t Left = (size_t)R;
+        for (size_t I = 0; I < Message->msg_iovlen && Left > 0; ++I) {
+            size_t N = Message->msg_iov[I].iov_len < Left ? Message->msg_iov[I].iov_len : Left;
+            Feed(Message->msg_iov[I].iov_base, N);
+            Left -= N;
+        }
+    }
+    return R;
+}
+
+ssize_t write(int Fd, const void* Buffer, size_t Count) {
+    static ssize_t (*Real)(int, const void*, size_t);
+    if (!Real) Real = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
+    ssize_t R = Real(Fd, Buffer, Count);
+    if (Fd == XFd && R > 0) Feed(Buffer, (size_t)R);
+    return R;
+}
