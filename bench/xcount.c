@@ -1,9 +1,9 @@
 /* Loaded into a program with LD_PRELOAD: counts what the program costs until its first frame, the first
-   drawing request it sends to the X server, and writes "ROUNDTRIPS MINFLT" to the file named by XCOUNT_OUT.
-     round trips   the connection set-up, and every time the X library waited for the server's answer (a
-                   poll of the connection for input alone: a poll that also asks to write is a flush)
-     minflt        minor page faults of the process so far
-   The requests are followed through the bytes written to the connection, each framed by its length. */
+   drawing request it sends to the X server that covers a window's worth of pixels, and writes "ROUNDTRIPS
+   MINFLT" to the file named by XCOUNT_OUT. round trips   the connection set-up, and every time the X library
+   waited for the server's answer (a poll of the connection for input alone: a poll that also asks to write is
+   a flush) minflt        minor page faults of the process so far The requests are followed through the bytes
+   written to the connection, each framed by its length. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -24,13 +24,35 @@ static long Waits;
 static int Done;
 /* The byte stream: the set-up block first, then requests. */
 static int InSetup = 1;
-static unsigned char Head[12];
-static size_t HeadLen;
-static uint64_t Skip;
+static unsigned char Head[32];
+static size_t HeadLen, Want;
+static uint64_t Skip, Total;
+static int Big;
+static long Requests; /* sent so far: waits before the first belong to the set-up */
 
-static int IsPaint(unsigned Opcode) {
-    /* ClearArea, CopyArea, PolyFillRectangle, PutImage */
-    return Opcode == 61 || Opcode == 62 || Opcode == 70 || Opcode == 72;
+/* A drawing request that covers at least half the launcher's window: the frame, not a cursor's image.
+   H is the request from its first byte, with the 32-bit length of a big request taken out. */
+static int IsFrame(const unsigned char* H, size_t N) {
+    int At; /* where the width and height lie */
+    switch (H[0]) {
+    case 61:
+        At = 12;
+        break; /* ClearArea */
+    case 62:
+        At = 24;
+        break; /* CopyArea */
+    case 70:
+        At = 16;
+        break; /* PolyFillRectangle: its first rectangle */
+    case 72:
+        At = 12;
+        break; /* PutImage */
+    default:
+        return 0;
+    }
+    if ((size_t)At + 4 > N) return 0;
+    unsigned W = (unsigned)H[At + 1] << 8 | H[At], Ht = (unsigned)H[At + 3] << 8 | H[At + 2];
+    return W * Ht >= 401u * 201u / 2;
 }
 
 static void Report(void) {
@@ -55,7 +77,7 @@ static uint32_t Card16(const unsigned char* P) {
 
 static void Feed(const unsigned char* P, size_t N) {
     while (N > 0 && !Done) {
-        if (Skip > 0) {
+        if (Skip > 0 && Want == 0) {
             size_t Take = N < Skip ? N : (size_t)Skip;
             P += Take;
             N -= Take;
@@ -72,15 +94,32 @@ static void Feed(const unsigned char* P, size_t N) {
             HeadLen = 0;
             continue;
         }
-        if (HeadLen < 4) continue;
-        uint64_t Units = (uint32_t)Head[3] << 8 | Head[2];
-        if (Units == 0) { /* a big request: the length follows as 32 bits */
-            if (HeadLen < 8) continue;
-            Units = (uint32_t)Head[7] << 24 | (uint32_t)Head[6] << 16 | (uint32_t)Head[5] << 8 | Head[4];
+        if (Want == 0) {
+            if (HeadLen < 4) continue;
+            uint64_t Units = (uint32_t)Head[3] << 8 | Head[2];
+            Big = Units == 0;
+            if (Big) { /* a big request: the length follows as 32 bits */
+                if (HeadLen < 8) continue;
+                Units = (uint32_t)Head[7] << 24 | (uint32_t)Head[6] << 16 | (uint32_t)Head[5] << 8 | Head[4];
+            }
+            Total = Units * 4;
+            /* The fixed part of the request is gathered before it is judged. */
+            Want = Total < sizeof Head ? (size_t)Total : sizeof Head;
+            if (Want < HeadLen) Want = HeadLen;
         }
-        if (IsPaint(Head[0])) Report();
-        Skip = Units * 4 >= HeadLen ? Units * 4 - HeadLen : 0;
+        if (HeadLen < Want) continue;
+        unsigned char Plain[sizeof Head];
+        size_t PlainLen = HeadLen;
+        memcpy(Plain, Head, HeadLen);
+        if (Big) { /* as if it were a normal request */
+            memmove(Plain + 4, Head + 8, HeadLen - 8);
+            PlainLen -= 4;
+        }
+        ++Requests;
+        if (IsFrame(Plain, PlainLen)) Report();
+        Skip = Total > HeadLen ? Total - HeadLen : 0;
         HeadLen = 0;
+        Want = 0;
     }
 }
 
@@ -106,7 +145,7 @@ int poll(struct pollfd* Fds, nfds_t Count, int Timeout) {
     static int (*Real)(struct pollfd*, nfds_t, int);
     if (!Real) Real = (int (*)(struct pollfd*, nfds_t, int))dlsym(RTLD_NEXT, "poll");
     for (nfds_t I = 0; I < Count; ++I)
-        if (Fds[I].fd == XFd && XFd >= 0 && !(Fds[I].events & POLLOUT)) ++Waits;
+        if (Fds[I].fd == XFd && XFd >= 0 && Requests > 0 && !(Fds[I].events & POLLOUT)) ++Waits;
     return Real(Fds, Count, Timeout);
 }
 
