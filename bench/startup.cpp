@@ -2,8 +2,8 @@
 //   startup frames FLOOR PROGRAM RUNS   milliseconds from exec to the first frame on the screen, FLOOR and
 //                                       PROGRAM taking turns; prints the two medians and the two peak
 //                                       resident sizes in KiB (each ended once its frame is shown)
-//   startup count PRELOAD PROGRAM       the X round trips and minor page faults of PROGRAM until its first
-//                                       frame, through the counter PRELOAD (bench/xcount.c)
+//   startup count PRELOAD PROGRAM RUNS  the X round trips and minor page faults of PROGRAM until its first
+//                                       frame, through the counter PRELOAD (bench/xcount.c); medians
 //   startup idle PROGRAM SECONDS        processor time PROGRAM uses while it sits idle, as a share of one
 //   core
 // A frame counts as shown when the middle of the centred 401 x 201 window is no longer the black root.
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     if (argc != 4 && argc != 5) {
         std::fprintf(
             stderr,
-            "usage: startup frames FLOOR PROGRAM RUNS | count PRELOAD PROGRAM | idle PROGRAM SECONDS\n");
+            "usage: startup frames FLOOR PROGRAM RUNS | count PRELOAD PROGRAM RUNS | idle PROGRAM SECONDS\n");
         return 2;
     }
     std::string Mode = argv[1];
@@ -125,24 +125,34 @@ int main(int argc, char** argv) {
                     Median(Peaks[1]));
         return 0;
     }
-    if (Mode == "count") {
+    if (Mode == "count" && argc == 5) {
         std::string CountFile = "/tmp/xcount-" + std::to_string(getpid());
-        unlink(CountFile.c_str());
-        while (FrameShown(D))
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        pid_t Pid = Spawn(argv[3], argv[2], CountFile.c_str());
-        std::string Line;
-        for (int Waited = 0; Line.empty() && Waited < 10000; ++Waited) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            std::ifstream In(CountFile);
-            std::getline(In, Line);
+        std::vector<double> Trips, Faults;
+        for (int Run = 0; Run < std::atoi(argv[4]); ++Run) {
+            unlink(CountFile.c_str());
+            while (FrameShown(D))
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            pid_t Pid = Spawn(argv[3], argv[2], CountFile.c_str());
+            long Got[2] = {-1, -1};
+            for (int Waited = 0; Got[0] < 0 && Waited < 10000; ++Waited) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::ifstream In(CountFile);
+                In >> Got[0] >> Got[1];
+                if (!In) Got[0] = -1;
+            }
+            for (int Waited = 0; !FrameShown(D) && Waited < 10000; ++Waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            Stop(Pid);
+            unlink(CountFile.c_str());
+            if (Got[0] < 0) {
+                std::fprintf(stderr, "startup: %s showed no frame\n", argv[3]);
+                return 1;
+            }
+            Trips.push_back(static_cast<double>(Got[0]));
+            Faults.push_back(static_cast<double>(Got[1]));
         }
-        while (!FrameShown(D))
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        Stop(Pid);
-        unlink(CountFile.c_str());
-        std::printf("%s\n", Line.empty() ? "0 0" : Line.c_str());
-        return Line.empty() ? 1 : 0;
+        std::printf("%.0f %.0f\n", Median(Trips), Median(Faults));
+        return 0;
     }
     if (Mode == "idle") {
         int N = std::atoi(argv[3]);
