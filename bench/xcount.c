@@ -29,6 +29,7 @@ static size_t HeadLen, Want;
 static uint64_t Skip, Total;
 static int Big;
 static long Requests; /* sent so far: waits before the first belong to the set-up */
+static int Sent;      /* requests went out since the last wait: answers that come in pieces are one wait */
 
 /* A drawing request that covers at least half the launcher's window: the frame, not a cursor's image.
    H is the request from its first byte, with the 32-bit length of a big request taken out. */
@@ -116,6 +117,7 @@ static void Feed(const unsigned char* P, size_t N) {
             PlainLen -= 4;
         }
         ++Requests;
+        Sent = 1;
         if (IsFrame(Plain, PlainLen)) Report();
         Skip = Total > HeadLen ? Total - HeadLen : 0;
         HeadLen = 0;
@@ -145,7 +147,10 @@ int poll(struct pollfd* Fds, nfds_t Count, int Timeout) {
     static int (*Real)(struct pollfd*, nfds_t, int);
     if (!Real) Real = (int (*)(struct pollfd*, nfds_t, int))dlsym(RTLD_NEXT, "poll");
     for (nfds_t I = 0; I < Count; ++I)
-        if (Fds[I].fd == XFd && XFd >= 0 && Requests > 0 && !(Fds[I].events & POLLOUT)) ++Waits;
+        if (Fds[I].fd == XFd && XFd >= 0 && Requests > 0 && Sent && !(Fds[I].events & POLLOUT)) {
+            ++Waits;
+            Sent = 0;
+        }
     return Real(Fds, Count, Timeout);
 }
 
