@@ -1,7 +1,11 @@
 // Whole-process measurements of a program under an X server (DISPLAY):
-//   startup floor PROGRAM RUNS    median milliseconds from exec to the end of PROGRAM (the floor program)
-//   startup frame PROGRAM RUNS    median milliseconds from exec to the first frame of PROGRAM on the screen
-//   startup idle PROGRAM SECONDS  processor time PROGRAM uses while it sits idle, as a share of one core
+//   startup frames FLOOR PROGRAM RUNS   milliseconds from exec to the first frame on the screen, FLOOR and
+//                                       PROGRAM taking turns; prints the two medians and the two peak
+//                                       resident sizes in KiB (each ended once its frame is shown)
+//   startup count PRELOAD PROGRAM RUNS  the X round trips and minor page faults of PROGRAM until its first
+//                                       frame, through the counter PRELOAD (bench/xcount.c); medians
+//   startup idle PROGRAM SECONDS        processor time PROGRAM uses while it sits idle, as a share of one
+//   core
 // A frame counts as shown when the middle of the centred 401 x 201 window is no longer the black root.
 
 #include <X11/Xlib.h>
@@ -14,6 +18,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -26,19 +31,26 @@ double Ms(Clock::time_point A, Clock::time_point B) {
     return std::chrono::duration<double, std::milli>(B - A).count();
 }
 
-pid_t Spawn(const char* Program) {
+pid_t Spawn(const char* Program, const char* Preload = nullptr, const char* CountFile = nullptr) {
     pid_t Pid = fork();
     if (Pid == 0) {
+        if (Preload) {
+            setenv("LD_PRELOAD", Preload, 1);
+            setenv("XCOUNT_OUT", CountFile, 1);
+        }
         execl(Program, Program, static_cast<char*>(nullptr));
         _exit(127);
     }
     return Pid;
 }
 
-void Stop(pid_t Pid) {
+// Ends the program and returns its peak resident size in KiB.
+long Stop(pid_t Pid) {
     kill(Pid, SIGTERM);
     int ExitStatus;
-    waitpid(Pid, &ExitStatus, 0);
+    rusage Usage{};
+    wait4(Pid, &ExitStatus, 0, &Usage);
+    return Usage.ru_maxrss;
 }
 
 // True when the window's middle shows anything but the black root background.
@@ -81,40 +93,70 @@ long CpuTicks(pid_t Pid) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: startup floor|frame|idle PROGRAM N\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(
+            stderr,
+            "usage: startup frames FLOOR PROGRAM RUNS | count PRELOAD PROGRAM RUNS | idle PROGRAM SECONDS\n");
         return 2;
     }
     std::string Mode = argv[1];
-    const char* Program = argv[2];
-    int N = std::atoi(argv[3]);
     Display* D = XOpenDisplay(nullptr);
     if (!D) {
         std::fprintf(stderr, "startup: no display\n");
         return 1;
     }
-    if (Mode == "floor" || Mode == "frame") {
-        std::vector<double> Times;
-        for (int Run = 0; Run < N; ++Run) {
-            while (FrameShown(D))
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            auto Start = Clock::now();
-            pid_t Pid = Spawn(Program);
-            if (Mode == "floor") {
-                int ExitStatus;
-                waitpid(Pid, &ExitStatus, 0);
-            } else {
+    if (Mode == "frames" && argc == 5) {
+        const char* Programs[2] = {argv[2], argv[3]};
+        std::vector<double> Times[2], Peaks[2];
+        for (int Run = 0; Run < std::atoi(argv[4]); ++Run)
+            for (int Turn = 0; Turn < 2; ++Turn) {
+                // The two alternate at going first, so that neither always follows the other's exit.
+                int Which = (Run + Turn) % 2;
+                while (FrameShown(D))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                auto Start = Clock::now();
+                pid_t Pid = Spawn(Programs[Which]);
                 while (!FrameShown(D))
                     std::this_thread::sleep_for(std::chrono::microseconds(500));
+                Times[Which].push_back(Ms(Start, Clock::now()));
+                Peaks[Which].push_back(static_cast<double>(Stop(Pid)));
             }
-            Times.push_back(Ms(Start, Clock::now()));
-            if (Mode == "frame") Stop(Pid);
+        std::printf("%.1f %.1f %.0f %.0f\n", Median(Times[0]), Median(Times[1]), Median(Peaks[0]),
+                    Median(Peaks[1]));
+        return 0;
+    }
+    if (Mode == "count" && argc == 5) {
+        std::string CountFile = "/tmp/xcount-" + std::to_string(getpid());
+        std::vector<double> Trips, Faults;
+        for (int Run = 0; Run < std::atoi(argv[4]); ++Run) {
+            unlink(CountFile.c_str());
+            while (FrameShown(D))
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            pid_t Pid = Spawn(argv[3], argv[2], CountFile.c_str());
+            long Got[2] = {-1, -1};
+            for (int Waited = 0; Got[0] < 0 && Waited < 10000; ++Waited) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::ifstream In(CountFile);
+                In >> Got[0] >> Got[1];
+                if (!In) Got[0] = -1;
+            }
+            for (int Waited = 0; !FrameShown(D) && Waited < 10000; ++Waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            Stop(Pid);
+            unlink(CountFile.c_str());
+            if (Got[0] < 0) {
+                std::fprintf(stderr, "startup: %s showed no frame\n", argv[3]);
+                return 1;
+            }
+            Trips.push_back(static_cast<double>(Got[0]));
+            Faults.push_back(static_cast<double>(Got[1]));
         }
-        std::printf("%.1f\n", Median(Times));
+        std::printf("%.0f %.0f\n", Median(Trips), Median(Faults));
         return 0;
     }
     if (Mode == "idle") {
-        pid_t Pid = Spawn(Program);
+        int N = std::atoi(argv[3]);
+        pid_t Pid = Spawn(argv[2]);
         while (!FrameShown(D))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::this_thread::sleep_for(std::chrono::milliseconds(500)); // let start-up settle

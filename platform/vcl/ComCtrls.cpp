@@ -40,11 +40,17 @@ int TProgressBar::FilledWidth() const {
     return static_cast<int>((static_cast<std::int64_t>(FPosition) - FMin) * Inner / Range);
 }
 
+// Only the columns between the old and the new end of the filled part change, and only they are painted and
+// presented: a copy loop moves the bar a few hundred times.
 void TProgressBar::Changed(int OldFilled) {
-    if (FilledWidth() == OldFilled) return;
-    Invalidate();
+    const int NewFilled = FilledWidth();
+    if (NewFilled == OldFilled) return;
     TForm* F = ParentForm();
-    if (F && F->Visible()) F->Update();
+    if (!Visible() || !Parent() || !F || !F->HandleAllocated()) return;
+    const TPoint O = FormOrigin();
+    F->InvalidateRect({O.X + 1 + std::min(OldFilled, NewFilled), O.Y + 1,
+                       O.X + 1 + std::max(OldFilled, NewFilled), O.Y + Height() - 1});
+    if (F->Visible()) F->Update();
 }
 
 void TProgressBar::Paint(TCanvas& Canvas) {

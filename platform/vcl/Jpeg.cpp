@@ -53,16 +53,39 @@ void SkipInputData(j_decompress_ptr Info, long Count) {
     Info->src->bytes_in_buffer -= static_cast<size_t>(Count);
 }
 
+// The message is put together by hand: the formatted-print family would link a second printf into the
+// Windows program, and nothing with a destructor may live across the jump.
+void Append(char*& At, const char* End, const char* Text) {
+    while (*Text && At < End - 1)
+        *At++ = *Text++;
+    *At = '\0';
+}
+
+void AppendNumber(char*& At, const char* End, unsigned Value) {
+    char Digits[12];
+    char* D = Digits + sizeof Digits;
+    *--D = '\0';
+    do
+        *--D = static_cast<char>('0' + Value % 10);
+    while (Value /= 10);
+    Append(At, End, D);
+}
+
 void Refuse(j_decompress_ptr Info, const char* Why) {
     auto* Err = reinterpret_cast<TErrorManager*>(Info->err);
-    std::snprintf(Err->Message, sizeof Err->Message, "%s", Why);
+    char* At = Err->Message;
+    Append(At, Err->Message + sizeof Err->Message, Why);
     std::longjmp(Err->Jump, 1);
 }
 
 void RefuseSize(j_decompress_ptr Info) {
     auto* Err = reinterpret_cast<TErrorManager*>(Info->err);
-    std::snprintf(Err->Message, sizeof Err->Message, "Picture too large: %u x %u pixels", Info->image_width,
-                  Info->image_height);
+    char *At = Err->Message, *End = Err->Message + sizeof Err->Message;
+    Append(At, End, "Picture too large: ");
+    AppendNumber(At, End, Info->image_width);
+    Append(At, End, " x ");
+    AppendNumber(At, End, Info->image_height);
+    Append(At, End, " pixels");
     std::longjmp(Err->Jump, 1);
 }
 

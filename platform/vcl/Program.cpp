@@ -45,7 +45,8 @@ int RunProgram(const std::function<void()>& Body) {
             Application->HandleException(E);
         } catch (const std::exception&) {
             // Most often the same failure again (no window system): the one sentence says it all.
-            std::fprintf(stderr, "%s\n", E.what());
+            std::fputs(E.what(), stderr);
+            std::fputc('\n', stderr);
         }
         return 1;
     }

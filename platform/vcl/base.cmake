@@ -2,7 +2,17 @@
 include(${PROJECT_SOURCE_DIR}/cmake/Embed.cmake)
 
 find_package(JPEG REQUIRED)
+# Outside the sanitizer build, libjpeg's archive is linked where there is one: a shared library fewer for the
+# dynamic loader to map and bind before the first frame.
+if(NOT SETUP_SANITIZE AND NOT WIN32)
+    find_library(SETUP_JPEG_ARCHIVE NAMES libjpeg.a)
+endif()
 add_library(vcl_base STATIC
     Types.cpp SysUtils.cpp SysErrors.cpp Graphics.cpp CanvasText.cpp Jpeg.cpp Layout.cpp)
 target_include_directories(vcl_base PUBLIC ${PROJECT_SOURCE_DIR}/platform)
-target_link_libraries(vcl_base PUBLIC JPEG::JPEG)
+if(SETUP_JPEG_ARCHIVE)
+    target_include_directories(vcl_base PUBLIC ${JPEG_INCLUDE_DIRS})
+    target_link_libraries(vcl_base PUBLIC ${SETUP_JPEG_ARCHIVE})
+else()
+    target_link_libraries(vcl_base PUBLIC JPEG::JPEG)
+endif()

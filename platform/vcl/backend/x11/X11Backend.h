@@ -1,6 +1,7 @@
 #pragma once
 // The X11 back end: every toolkit window is a top-level X window without subwindows, painted from a
-// client-side copy of what the toolkit presented last, so that exposures need no help from the toolkit.
+// server-side copy (a pixmap) of what the toolkit presented last, so that exposures need no help from the
+// toolkit.
 
 #include "X11Text.h"
 #include "vcl/backend/Backend.h"
@@ -12,7 +13,7 @@
 #include <vector>
 
 struct _XDisplay;
-struct _XImage;
+struct _XGC;
 
 class TX11Backend final : public TBackend {
   public:
@@ -59,9 +60,11 @@ class TX11Backend final : public TBackend {
         bool Mapped = false;
         bool Enabled = true;
         bool FocusOnMap = false;
-        _XImage* Image = nullptr;    // the copy of the presented pixels, in the server's format
-        std::vector<char> ImageData; // its bytes
-        bool Presented = false;      // the copy is whole: exposures are answered from it
+        unsigned long Image = 0; // the pixmap that keeps the presented pixels
+        int ImageWidth = 0, ImageHeight = 0;
+        bool Presented = false;    // the copy is whole: exposures are answered from it
+        bool ShapePending = false; // a pointer shape was asked for before the first frame: this one
+        TCursor PendingShape = 0;
     };
 
     enum TAtom {
@@ -92,9 +95,10 @@ class TX11Backend final : public TBackend {
     void WaitViewable(TNativeWindow W);
     void RepairExposures(bool Sync);
     static int IsRepairableExpose(_XDisplay* D, union _XEvent* E, char* Self);
-    void AllocImage(TWin& Win);
+    void AllocImage(TNativeWindow W, TWin& Win);
     void FreeImage(TWin& Win);
     void PutImage(TNativeWindow W, TWin& Win, const TRect& Region);
+    int MapState(TNativeWindow W); // IsViewable and the like, or -1 when the server did not answer
     TNativeWindow MainWindow();
 
     // Events (X11Input.cpp).
@@ -107,6 +111,8 @@ class TX11Backend final : public TBackend {
     int FScreen = 0;
     unsigned long FRoot = 0;
     unsigned long FAtoms[aAtomCount] = {};
+    _XGC* FCopyGC = nullptr;              // copies without GraphicsExpose and NoExpose events
+    TNativeWindow FViewableAfterShow = 0; // the window ShowWindow just saw viewable
     std::map<TNativeWindow, TWin> FWindows;
     std::map<unsigned, unsigned long> FCursors; // by X cursor-font glyph
     std::deque<TBackendEvent> FQueue;           // translated, not yet taken

@@ -121,6 +121,7 @@ TX11Backend::~TX11Backend() {
         DestroyWindow(FWindows.begin()->first);
     for (auto& [Shape, C] : FCursors)
         XFreeCursor(FDisplay, C);
+    if (FCopyGC) XFreeGC(FDisplay, FCopyGC);
     XCloseDisplay(FDisplay);
 }
 

@@ -249,8 +249,14 @@ unsigned long TX11Backend::CursorFor(TCursor Shape) {
 void TX11Backend::SetPointerShape(TNativeWindow W, TCursor Shape) {
     if (x11::DisplayLost) return;
     // No window: every window of the program (the busy pointer).
-    for (auto& [Id, Win] : FWindows)
-        if (!W || Id == W) XDefineCursor(FDisplay, Id, CursorFor(Shape));
+    for (auto& [Id, Win] : FWindows) {
+        if (W && Id != W) continue;
+        // Before its first frame a window takes its shape with that frame (X11Surface.cpp): the cursor is
+        // loaded, with the cursor theme's library, once the frame is on the screen.
+        Win.ShapePending = !Win.Presented;
+        Win.PendingShape = Shape;
+        if (Win.Presented) XDefineCursor(FDisplay, Id, CursorFor(Shape));
+    }
     // Shown at once: the copy loop turns no message loop that would flush it later.
     XFlush(FDisplay);
 }

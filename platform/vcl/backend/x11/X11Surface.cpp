@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+namespace x11 {
+extern bool DisplayLost;
+}
+
 namespace {
 bool HostIsLittleEndian() {
     const std::uint16_t One = 1;
@@ -21,60 +25,91 @@ unsigned long Component(std::uint32_t Value8, unsigned long Mask) {
         ++Bits;
     return Bits >= 8 ? (Value8 << (Shift + Bits - 8)) & Mask : ((Value8 >> (8 - Bits)) << Shift) & Mask;
 }
+
+// An image header in the server's format for W x H pixels; its bytes are the caller's.
+XImage* ImageHeader(Display* D, int Screen, int W, int H) {
+    XImage* Img =
+        XCreateImage(D, DefaultVisual(D, Screen), DefaultDepth(D, Screen), ZPixmap, 0, nullptr, W, H, 32, 0);
+    if (Img)
+        Img->byte_order = HostIsLittleEndian() ? LSBFirst : MSBFirst; // Xlib swaps for the server if needed
+    return Img;
+}
+
+void FreeHeader(XImage* Img) {
+    Img->data = nullptr; // the bytes are not Xlib's to free
+    XDestroyImage(Img);
+}
 } // namespace
 
-void TX11Backend::AllocImage(TWin& Win) {
+// The copy lives in the server: the pixels cost the program no memory of its own, and exposures are answered
+// with a copy inside the server.
+void TX11Backend::AllocImage(TNativeWindow W, TWin& Win) {
     FreeImage(Win);
-    int W = std::max(1, Win.Bounds.Width()), H = std::max(1, Win.Bounds.Height());
-    Win.Image = XCreateImage(FDisplay, DefaultVisual(FDisplay, FScreen), DefaultDepth(FDisplay, FScreen),
-                             ZPixmap, 0, nullptr, W, H, 32, 0);
-    if (!Win.Image) return;
-    Win.Image->byte_order = HostIsLittleEndian() ? LSBFirst : MSBFirst; // Xlib swaps for the server if needed
-    Win.ImageData.assign(static_cast<size_t>(Win.Image->bytes_per_line) * H, 0);
-    Win.Image->data = Win.ImageData.data();
+    Win.ImageWidth = std::max(1, Win.Bounds.Width());
+    Win.ImageHeight = std::max(1, Win.Bounds.Height());
+    Win.Image = XCreatePixmap(FDisplay, W, static_cast<unsigned>(Win.ImageWidth),
+                              static_cast<unsigned>(Win.ImageHeight),
+                              static_cast<unsigned>(DefaultDepth(FDisplay, FScreen)));
+    if (!FCopyGC) {
+        XGCValues Values{};
+        Values.graphics_exposures = False;
+        FCopyGC = XCreateGC(FDisplay, W, GCGraphicsExposures, &Values);
+    }
 }
 
 void TX11Backend::FreeImage(TWin& Win) {
-    if (Win.Image) {
-        Win.Image->data = nullptr; // the bytes belong to ImageData
-        XDestroyImage(Win.Image);
-    }
-    Win.Image = nullptr;
-    Win.ImageData.clear();
+    if (Win.Image && !x11::DisplayLost) XFreePixmap(FDisplay, Win.Image);
+    Win.Image = 0;
+    Win.ImageWidth = Win.ImageHeight = 0;
     Win.Presented = false;
 }
 
 void TX11Backend::Present(TNativeWindow W, const TPixelBuffer& Pixels, const TRect& Region) {
     TWin* Win = Find(W);
     if (!Win) return;
-    if (!Win->Image) AllocImage(*Win);
-    if (!Win->Image) return;
-    XImage* Img = Win->Image;
-    TRect R = IntersectRect(
-        Region, Bounds(0, 0, std::min(Pixels.Width, Img->width), std::min(Pixels.Height, Img->height)));
+    if (!Win->Image) AllocImage(W, *Win);
+    TRect R = IntersectRect(Region, Bounds(0, 0, std::min(Pixels.Width, Win->ImageWidth),
+                                           std::min(Pixels.Height, Win->ImageHeight)));
     if (R.IsEmpty()) return;
     Visual* V = DefaultVisual(FDisplay, FScreen);
-    bool Direct = Img->bits_per_pixel == 32 && V->red_mask == 0xFF0000 && V->green_mask == 0xFF00 &&
-                  V->blue_mask == 0xFF;
-    for (int Y = R.Top; Y < R.Bottom; ++Y) {
-        const std::uint32_t* Src = Pixels.Pixels.data() + static_cast<size_t>(Y) * Pixels.Width + R.Left;
-        if (Direct) {
-            std::memcpy(Img->data + static_cast<size_t>(Y) * Img->bytes_per_line + R.Left * 4, Src,
-                        static_cast<size_t>(R.Width()) * 4);
-            continue;
-        }
-        for (int X = R.Left; X < R.Right; ++X) {
-            std::uint32_t P = Src[X - R.Left];
-            XPutPixel(Img, X, Y,
-                      Component((P >> 16) & 0xFF, V->red_mask) | Component((P >> 8) & 0xFF, V->green_mask) |
-                          Component(P & 0xFF, V->blue_mask));
-        }
+    XImage* Img = ImageHeader(FDisplay, FScreen, Pixels.Width, Pixels.Height);
+    if (!Img) return;
+    std::vector<char> Converted;
+    TPoint From{R.Left, R.Top};
+    if (Img->bits_per_pixel == 32 && V->red_mask == 0xFF0000 && V->green_mask == 0xFF00 &&
+        V->blue_mask == 0xFF) {
+        // The server takes the toolkit's pixels as they are: sent straight from its buffer.
+        Img->data = reinterpret_cast<char*>(const_cast<std::uint32_t*>(Pixels.Pixels.data()));
+    } else {
+        FreeHeader(Img);
+        Img = ImageHeader(FDisplay, FScreen, R.Width(), R.Height());
+        if (!Img) return;
+        Converted.assign(static_cast<size_t>(Img->bytes_per_line) * R.Height(), 0);
+        Img->data = Converted.data();
+        for (int Y = R.Top; Y < R.Bottom; ++Y)
+            for (int X = R.Left; X < R.Right; ++X) {
+                std::uint32_t P = Pixels.At(X, Y);
+                XPutPixel(Img, X - R.Left, Y - R.Top,
+                          Component((P >> 16) & 0xFF, V->red_mask) |
+                              Component((P >> 8) & 0xFF, V->green_mask) | Component(P & 0xFF, V->blue_mask));
+            }
+        From = {0, 0};
     }
+    XPutImage(FDisplay, Win->Image, FCopyGC, Img, From.X, From.Y, R.Left, R.Top,
+              static_cast<unsigned>(R.Width()), static_cast<unsigned>(R.Height()));
+    FreeHeader(Img);
     // Exposures are answered from the copy once the toolkit has given the whole window.
-    if (R.Left == 0 && R.Top == 0 && R.Right >= Img->width && R.Bottom >= Img->height) Win->Presented = true;
+    if (R.Left == 0 && R.Top == 0 && R.Right >= Win->ImageWidth && R.Bottom >= Win->ImageHeight)
+        Win->Presented = true;
     PutImage(W, *Win, R);
     RepairExposures(false);
     XFlush(FDisplay);
+    // The pointer shape asked for before the first frame: loading its cursor waits until the frame is out.
+    if (Win->Presented && Win->ShapePending) {
+        Win->ShapePending = false;
+        XDefineCursor(FDisplay, W, CursorFor(Win->PendingShape));
+        XFlush(FDisplay);
+    }
 }
 
 int TX11Backend::IsRepairableExpose(Display*, XEvent* E, char* Self) {
@@ -97,8 +132,8 @@ void TX11Backend::RepairExposures(bool Sync) {
 
 void TX11Backend::PutImage(TNativeWindow W, TWin& Win, const TRect& Region) {
     if (!Win.Image) return;
-    TRect R = IntersectRect(Region, Bounds(0, 0, Win.Image->width, Win.Image->height));
+    TRect R = IntersectRect(Region, Bounds(0, 0, Win.ImageWidth, Win.ImageHeight));
     if (R.IsEmpty()) return;
-    XPutImage(FDisplay, W, DefaultGC(FDisplay, FScreen), Win.Image, R.Left, R.Top, R.Left, R.Top,
-              static_cast<unsigned>(R.Width()), static_cast<unsigned>(R.Height()));
+    XCopyArea(FDisplay, Win.Image, W, FCopyGC, R.Left, R.Top, static_cast<unsigned>(R.Width()),
+              static_cast<unsigned>(R.Height()), R.Left, R.Top);
 }

@@ -8,10 +8,50 @@
 
 #include <array>
 #include <cmath>
+#include <dlfcn.h>
 #include <optional>
 #include <vector>
 
 namespace {
+// FreeType and fontconfig are opened at the first text, not by the dynamic loader at start: the first frame
+// has no text, and the two with the libraries they need would be most of what is loaded before it.
+#define SETUP_FREETYPE_CALLS(X)                                                                              \
+    X(FT_Init_FreeType)                                                                                      \
+    X(FT_Done_FreeType)                                                                                      \
+    X(FT_New_Face) X(FT_Done_Face) X(FT_Set_Pixel_Sizes) X(FT_Get_Char_Index) X(FT_Load_Glyph)
+#define SETUP_FONTCONFIG_CALLS(X)                                                                            \
+    X(FcPatternCreate)                                                                                       \
+    X(FcPatternAddString)                                                                                    \
+    X(FcPatternAddDouble) X(FcConfigSubstitute) X(FcDefaultSubstitute) X(FcFontMatch) X(FcPatternDestroy)    \
+        X(FcPatternGetString) X(FcPatternGetInteger)
+#define SETUP_DECLARE_CALL(Name) decltype(&::Name) Name = nullptr;
+
+struct TFontLibraries {
+    SETUP_FREETYPE_CALLS(SETUP_DECLARE_CALL)
+    SETUP_FONTCONFIG_CALLS(SETUP_DECLARE_CALL)
+};
+
+// The libraries once loaded; they stay for the rest of the process. Raises Exception when either is missing.
+const TFontLibraries& Fonts() {
+    static TFontLibraries Calls;
+    static bool Loaded = false;
+    if (Loaded) return Calls;
+    void* FreeType = dlopen("libfreetype.so.6", RTLD_NOW | RTLD_LOCAL);
+    void* Fontconfig = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!FreeType || !Fontconfig) throw Exception("FreeType cannot be started");
+    bool Whole = true;
+#define SETUP_LOAD_CALL(Lib, Name)                                                                           \
+    Calls.Name = reinterpret_cast<decltype(Calls.Name)>(dlsym(Lib, #Name));                                  \
+    Whole = Whole && Calls.Name;
+#define SETUP_LOAD_FREETYPE(Name) SETUP_LOAD_CALL(FreeType, Name)
+#define SETUP_LOAD_FONTCONFIG(Name) SETUP_LOAD_CALL(Fontconfig, Name)
+    SETUP_FREETYPE_CALLS(SETUP_LOAD_FREETYPE)
+    SETUP_FONTCONFIG_CALLS(SETUP_LOAD_FONTCONFIG)
+    if (!Whole) throw Exception("FreeType cannot be started");
+    Loaded = true;
+    return Calls;
+}
+
 // Windows-1250 from 0x80 up; 0xFFFD marks the five bytes the code page leaves undefined.
 constexpr char16_t Cp1250High[128] = {
     0x20AC, 0xFFFD, 0x201A, 0xFFFD, 0x201E, 0x2026, 0x2020, 0x2021, 0xFFFD, 0x2030, 0x0160, 0x2039, 0x015A,
@@ -46,7 +86,7 @@ struct TX11Text::TFace {
     int Ascent = 0, Descent = 0;
     std::array<std::optional<TGlyph>, 256> Glyphs; // by Windows-1250 byte
     ~TFace() {
-        if (Face) FT_Done_Face(Face);
+        if (Face) Fonts().FT_Done_Face(Face);
     }
 };
 
@@ -54,7 +94,7 @@ TX11Text::TX11Text() = default;
 
 TX11Text::~TX11Text() {
     FFaces.clear();
-    if (FLibrary) FT_Done_FreeType(static_cast<FT_Library>(FLibrary));
+    if (FLibrary) Fonts().FT_Done_FreeType(static_cast<FT_Library>(FLibrary));
 }
 
 char32_t TX11Text::FromCp1250(unsigned char C) {
@@ -64,39 +104,40 @@ char32_t TX11Text::FromCp1250(unsigned char C) {
 TX11Text::TFace& TX11Text::FaceFor(const TFontSpec& Font) {
     auto Key = std::make_pair(Font.Name, Font.Height);
     if (auto It = FFaces.find(Key); It != FFaces.end()) return *It->second;
+    const TFontLibraries& Lib = Fonts();
     if (!FLibrary) {
-        FT_Library Lib = nullptr;
-        if (FT_Init_FreeType(&Lib) != 0) throw Exception("FreeType cannot be started");
-        FLibrary = Lib;
+        FT_Library Library = nullptr;
+        if (Lib.FT_Init_FreeType(&Library) != 0) throw Exception("FreeType cannot be started");
+        FLibrary = Library;
     }
     // Negative heights are the em size; positive ones the whole cell, found once the face is known.
     double Request = Font.Height < 0 ? -Font.Height : (Font.Height > 0 ? Font.Height : 13);
-    FcPattern* Pattern = FcPatternCreate();
-    FcPatternAddString(Pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(Font.Name.c_str()));
-    FcPatternAddDouble(Pattern, FC_PIXEL_SIZE, Request);
-    FcConfigSubstitute(nullptr, Pattern, FcMatchPattern);
-    FcDefaultSubstitute(Pattern);
+    FcPattern* Pattern = Lib.FcPatternCreate();
+    Lib.FcPatternAddString(Pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(Font.Name.c_str()));
+    Lib.FcPatternAddDouble(Pattern, FC_PIXEL_SIZE, Request);
+    Lib.FcConfigSubstitute(nullptr, Pattern, FcMatchPattern);
+    Lib.FcDefaultSubstitute(Pattern);
     FcResult Result = FcResultNoMatch;
-    FcPattern* Match = FcFontMatch(nullptr, Pattern, &Result);
-    FcPatternDestroy(Pattern);
+    FcPattern* Match = Lib.FcFontMatch(nullptr, Pattern, &Result);
+    Lib.FcPatternDestroy(Pattern);
     FcChar8* File = nullptr;
     int Index = 0;
-    if (!Match || FcPatternGetString(Match, FC_FILE, 0, &File) != FcResultMatch) {
-        if (Match) FcPatternDestroy(Match);
+    if (!Match || Lib.FcPatternGetString(Match, FC_FILE, 0, &File) != FcResultMatch) {
+        if (Match) Lib.FcPatternDestroy(Match);
         throw Exception("No font was found for \"" + Font.Name + "\"");
     }
-    FcPatternGetInteger(Match, FC_INDEX, 0, &Index);
+    Lib.FcPatternGetInteger(Match, FC_INDEX, 0, &Index);
     auto Face = std::make_unique<TFace>();
-    FT_Error Err = FT_New_Face(static_cast<FT_Library>(FLibrary), reinterpret_cast<const char*>(File), Index,
-                               &Face->Face);
-    FcPatternDestroy(Match);
+    FT_Error Err = Lib.FT_New_Face(static_cast<FT_Library>(FLibrary), reinterpret_cast<const char*>(File),
+                                   Index, &Face->Face);
+    Lib.FcPatternDestroy(Match);
     if (Err != 0) throw Exception("The font for \"" + Font.Name + "\" cannot be loaded");
 
     FT_Face F = Face->Face;
     double Units = F->units_per_EM ? F->units_per_EM : 1000;
     double Cell = (F->ascender - F->descender) / Units;
     double Em = Font.Height > 0 && Cell > 0 ? Request / Cell : Request;
-    FT_Set_Pixel_Sizes(F, 0, static_cast<FT_UInt>(std::lround(Em)));
+    Lib.FT_Set_Pixel_Sizes(F, 0, static_cast<FT_UInt>(std::lround(Em)));
     // Rounded from the design units rather than FreeType's outward-rounded metrics, so that an 11-pixel
     // sans gives the 13-pixel line that layouts made at 96 dpi expect.
     Face->Ascent = static_cast<int>(std::lround(F->ascender / Units * Em));
@@ -116,8 +157,9 @@ TSize TX11Text::Run(const TFontSpec& Font, const std::string& Text, TPixelBuffer
         if (!Slot) {
             Slot.emplace();
             char32_t Code = FromCp1250(C);
-            FT_UInt Index = Code < 0x20 ? 0 : FT_Get_Char_Index(Face.Face, Code);
-            if (Code >= 0x20 && FT_Load_Glyph(Face.Face, Index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) == 0) {
+            FT_UInt Index = Code < 0x20 ? 0 : Fonts().FT_Get_Char_Index(Face.Face, Code);
+            if (Code >= 0x20 &&
+                Fonts().FT_Load_Glyph(Face.Face, Index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) == 0) {
                 FT_GlyphSlot G = Face.Face->glyph;
                 Slot->Left = G->bitmap_left;
                 Slot->Top = G->bitmap_top;

@@ -163,6 +163,7 @@ void TX11Backend::ShowWindow(TNativeWindow W, bool Visible) {
     TWin* Win = Find(W);
     if (!Win || Win->Mapped == Visible) return;
     Win->Mapped = Visible;
+    FViewableAfterShow = 0;
     if (Visible) {
         // The window manager reads the state when the window is mapped, so it is set before.
         SetState(W, *Win);
@@ -188,10 +189,9 @@ void TX11Backend::ShowWindow(TNativeWindow W, bool Visible) {
 void TX11Backend::WaitViewable(TNativeWindow W) {
     const std::int64_t End = Now() + 1000;
     for (;;) {
-        XWindowAttributes A{};
-        if (!XGetWindowAttributes(FDisplay, W, &A) || A.map_state == IsViewable || x11::DisplayLost ||
-            Now() >= End)
-            return;
+        int State = MapState(W);
+        if (State == IsViewable) FViewableAfterShow = W;
+        if (State < 0 || State == IsViewable || x11::DisplayLost || Now() >= End) return;
         poll(nullptr, 0, 2);
     }
 }
@@ -220,8 +220,10 @@ void TX11Backend::ActivateWindow(TNativeWindow W) {
     E.xclient.data.l[0] = 1; // from an application
     E.xclient.data.l[1] = CurrentTime;
     XSendEvent(FDisplay, FRoot, False, SubstructureRedirectMask | SubstructureNotifyMask, &E);
-    XWindowAttributes A{};
-    if (XGetWindowAttributes(FDisplay, W, &A) && A.map_state == IsViewable)
+    // Right after showing it, the window is known to be viewable without asking the server again.
+    const bool Viewable = FViewableAfterShow == W || MapState(W) == IsViewable;
+    FViewableAfterShow = 0;
+    if (Viewable)
         XSetInputFocus(FDisplay, W, RevertToParent, CurrentTime);
     else
         Win->FocusOnMap = true;
