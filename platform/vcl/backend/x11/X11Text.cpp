@@ -15,15 +15,14 @@
 namespace {
 // FreeType and fontconfig are opened at the first text, not by the dynamic loader at start: the first frame
 // has no text, and the two with the libraries they need would be most of what is loaded before it.
-#define SETUP_FREETYPE_CALLS(X)                                                                              \
-    X(FT_Init_FreeType)                                                                                      \
-    X(FT_Done_FreeType)                                                                                      \
-    X(FT_New_Face) X(FT_Done_Face) X(FT_Set_Pixel_Sizes) X(FT_Get_Char_Index) X(FT_Load_Glyph)
-#define SETUP_FONTCONFIG_CALLS(X)                                                                            \
-    X(FcPatternCreate)                                                                                       \
-    X(FcPatternAddString)                                                                                    \
-    X(FcPatternAddDouble) X(FcConfigSubstitute) X(FcDefaultSubstitute) X(FcFontMatch) X(FcPatternDestroy)    \
-        X(FcPatternGetString) X(FcPatternGetInteger)
+// clang-format off
+#define SETUP_FREETYPE_CALLS(X) \
+    X(FT_Init_FreeType) X(FT_Done_FreeType) X(FT_New_Face) X(FT_Done_Face) X(FT_Set_Pixel_Sizes) \
+    X(FT_Get_Char_Index) X(FT_Load_Glyph)
+#define SETUP_FONTCONFIG_CALLS(X) \
+    X(FcPatternCreate) X(FcPatternAddString) X(FcPatternAddDouble) X(FcConfigSubstitute) \
+    X(FcDefaultSubstitute) X(FcFontMatch) X(FcPatternDestroy) X(FcPatternGetString) X(FcPatternGetInteger)
+// clang-format on
 #define SETUP_DECLARE_CALL(Name) decltype(&::Name) Name = nullptr;
 
 struct TFontLibraries {
