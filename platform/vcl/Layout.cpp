@@ -160,10 +160,9 @@ class TLayoutParser {
             FTok.Kind = TToken::Symbol;
             ++FPos;
         } else {
-            // Built by appending: GCC 12 at -O2 takes "#" + a string for an overlapping copy and warns.
-            const unsigned char Code = static_cast<unsigned char>(C);
-            FTok.Word =
-                std::isprint(Code) ? std::string(1, C) : std::string(1, '#').append(std::to_string(Code));
+            FTok.Word = std::isprint(static_cast<unsigned char>(C))
+                            ? std::string(1, C)
+                            : "#" + std::to_string(static_cast<unsigned char>(C));
             Fail("unknown character '" + FTok.Word + "'");
         }
         FTok.Word = std::string(FText.substr(Start, FPos - Start));
