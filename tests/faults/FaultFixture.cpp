@@ -1,6 +1,7 @@
 #include "FaultFixture.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include <cerrno>
 #include <csignal>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -152,4 +154,10 @@ TRun TFaultTest::Driver(const std::vector<std::string>& Args,
     for (auto& [Name, Value] : Extra)
         Env[Name] = Value;
     return Program(All, Env, Medium);
+}
+
+bool WaitFor(const std::function<bool()>& Done) {
+    for (int I = 0; I < 200 && !Done(); ++I)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    return Done();
 }

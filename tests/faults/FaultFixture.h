@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <sys/types.h>
@@ -54,3 +55,5 @@ void WriteAll(const fs::path& P, const std::string& Data, fs::perms Perms = fs::
 std::string Pattern(size_t Size);
 // Every name below Folder, links not followed, relative to it: to show that nothing changed there.
 std::vector<std::string> Listing(const fs::path& Folder);
+// Polls Done for up to five seconds: a real event, not a fixed sleep.
+bool WaitFor(const std::function<bool()>& Done);

@@ -5,17 +5,9 @@
 
 #include "FaultFixture.h"
 
-#include <chrono>
-#include <thread>
 #include <unistd.h>
 
 namespace {
-
-bool WaitFor(const std::function<bool()>& Done) {
-    for (int I = 0; I < 200 && !Done(); ++I)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    return Done();
-}
 
 class TRunOnceRightsTest : public TFaultTest {
   protected:

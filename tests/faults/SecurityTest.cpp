@@ -12,12 +12,6 @@
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& Done) {
-    for (int I = 0; I < 200 && !Done(); ++I)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    return Done();
-}
-
 class TSecurityTest : public TFaultTest {
   protected:
     fs::path Outside;

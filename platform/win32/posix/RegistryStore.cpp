@@ -201,8 +201,8 @@ int OpenKey(std::string_view KeyPath, bool Create, bool* Created, LONG& Error) {
 }
 
 // A writer killed between creating its temporary file and renaming it leaves that file behind, and so does a
-// taker killed between claiming a value and removing it. It is never
-// taken for a value; the next writer of the key removes those of processes that no longer run.
+// taker killed between claiming a value and removing it. Such a file is never taken for a value; the next
+// writer of the key removes those of processes that no longer run.
 void RemoveAbandonedTemporaries(int KeyFd) {
     int Fd = openat(KeyFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* Dir = Fd >= 0 ? fdopendir(Fd) : nullptr;
