@@ -4,6 +4,8 @@
 //   copy WORKDIR SIZE_MIB RUNS    prints: plain MB/s, launcher MB/s, ratio (medians; warm cache)
 
 #include "DEMO_Setup.h"
+#include "HoverBevel.h"
+#include "vcl/LayoutClasses.h"
 
 #include <algorithm>
 #include <chrono>
@@ -74,7 +76,9 @@ int main(int argc, char** argv) {
     std::string Source = (Medium / "SetupDat/kvrx10d.pck").string(), Plain = (Temp / "plain.bin").string();
     PlainCopy(Source.c_str(), Plain.c_str()); // warm the cache
 
-    Application->Initialize();
+    Application->Initialize(CreateBackend());
+    RegisterStandardClasses();
+    RegisterHoverBevel();
     std::vector<double> PlainRates, LauncherRates;
     auto TimePlain = [&] {
         auto Start = Clock::now();

@@ -35,11 +35,8 @@ void THoverBevel::WndProc(TMessage& Message) {
     }
 }
 
-namespace {
-const bool Registered = [] {
+void RegisterHoverBevel() {
     TPropertyTable T = BevelProperties();
     T.push_back(EventProp<THoverBevel>("OnClick", &THoverBevel::OnClick));
-    RegisterClass<THoverBevel>("THoverBevel", std::move(T));
-    return true;
-}();
-} // namespace
+    RegisterLayoutClass<THoverBevel>("THoverBevel", std::move(T));
+}

@@ -10,3 +10,6 @@ class THoverBevel : public TBevel {
     TNotifyEvent OnClick;
     void WndProc(TMessage& Message) override;
 };
+
+// Makes THoverBevel known to the layout reader.
+void RegisterHoverBevel();

@@ -2,12 +2,17 @@
 // main form and the application's own loop never runs; its modal run is the program's only message loop.
 
 #include "DEMO_Setup.h"
+#include "HoverBevel.h"
+#include "vcl/LayoutClasses.h"
 
 #include <memory>
 
 int main() {
     return RunProgram([] {
-        Application->Initialize();
+        Application->Initialize(CreateBackend());
+        // The classes the launcher's layouts are made of.
+        RegisterStandardClasses();
+        RegisterHoverBevel();
         std::unique_ptr<TDEMOAutorunF> Form(new TDEMOAutorunF(nullptr));
         Form->ShowModal();
     });

@@ -5,7 +5,7 @@
 
 int main() {
     return RunProgram([] {
-        Application->Initialize();
+        Application->Initialize(CreateBackend());
         Application->MessageBox("Demoverze programu Kovirex byla \xFAsp\x9A\xECn\xEC nainstalov\xE1na.",
                                 "Kovirex");
     });

@@ -1,25 +1,36 @@
-#include "vcl/Forms.h"
+#include "vcl/Application.h"
 
-#include <algorithm>
+#include "vcl/Dialogs.h"
+#include "vcl/Form.h"
+#include "vcl/Screen.h"
+
+#include "win32/Win32.h"
+
+#include <cstdio>
 
 namespace {
 TApplication TheApplication;
-TScreen TheScreen;
 } // namespace
 
 TApplication* Application = &TheApplication;
-TScreen* Screen = &TheScreen;
 
-void TApplication::Initialize() {
-    DropHintWindow();
-    FTimers.clear();
-    FShowHint = true;
-    FHintPause = 500;
-    FHintHidePause = 2500;
+TApplication::TApplication() = default;
+TApplication::~TApplication() = default;
+
+void TApplication::Initialize(std::unique_ptr<TBackend> B) {
+    FHints.Reset(B.get());
+    FBackend = std::move(B);
+    FTimers.Clear();
+    FModal.clear();
     FTerminated = false;
     FCaptureControl = nullptr;
     FMouseControl = nullptr;
-    Backend().SetApplicationTitle(Title());
+    if (FBackend) FBackend->SetApplicationTitle(Title());
+}
+
+TBackend& TApplication::Backend() {
+    if (!FBackend) throw EInvalidOperation("The application has no window system");
+    return *FBackend;
 }
 
 bool TApplication::StopRequested() {
@@ -27,14 +38,9 @@ bool TApplication::StopRequested() {
     return FTerminated;
 }
 
-void TApplication::SetShowHint(bool Value) {
-    if (!Value) CancelHint();
-    FShowHint = Value;
-}
-
 void TApplication::SetCaptureControl(TControl* C) {
     FCaptureControl = C;
-    TForm* F = C ? C->ParentForm() : nullptr;
+    TForm* F = C ? GetParentForm(C) : nullptr;
     if (F && F->HandleAllocated())
         Backend().SetCapture(F->Handle());
     else
@@ -44,43 +50,48 @@ void TApplication::SetCaptureControl(TControl* C) {
 // Opening a modal window ends any capture: the window holding it passes the cancel on to the control.
 void TApplication::CancelCapture() {
     if (!FCaptureControl) return;
-    if (TForm* F = FCaptureControl->ParentForm()) F->Perform(WM_CANCELMODE);
+    if (TForm* F = GetParentForm(FCaptureControl)) F->Perform(WM_CANCELMODE);
     if (FCaptureControl) SetCaptureControl(nullptr);
 }
 
 void TApplication::ControlDestroying(TControl* C) {
     if (FCaptureControl == C) SetCaptureControl(nullptr);
     if (FMouseControl == C) FMouseControl = nullptr;
-    if (FHintControl == C) CancelHint();
+    FHints.ControlDestroying(C);
+}
+
+void TApplication::FormCreated(TForm* F) {
+    Screen->InsertForm(F);
+}
+
+void TApplication::FormDestroying(TForm* F) {
+    Screen->RemoveForm(F);
+}
+
+TCursor TApplication::ScreenCursor() const {
+    return Screen->Cursor();
+}
+
+// The other windows sleep and the screen-wide pointer is put aside until the run ends.
+void TApplication::EnterModal(TForm* F) {
+    FModal.push_back({Screen->Cursor(), nullptr});
+    Screen->SetCursor(crDefault);
+    FModal.back().Disabled = std::make_unique<TDisabledWindows>(F);
+}
+
+void TApplication::LeaveModal() {
+    TModalState State = std::move(FModal.back());
+    FModal.pop_back();
+    State.Disabled.reset(); // before the pointer comes back, as the run took them in the other order
+    Screen->SetCursor(State.SavedCursor);
 }
 
 TApplication::TTimerId TApplication::SetTimer(int Milliseconds, std::function<void()> Fired) {
-    const TTimerId Id = FNextTimer++;
-    FTimers.push_back({Id, Backend().Now() + Milliseconds, std::move(Fired)});
-    return Id;
+    return FTimers.Add(Backend().Now() + Milliseconds, std::move(Fired));
 }
 
-void TApplication::KillTimer(TTimerId& Id) {
-    std::erase_if(FTimers, [Id](const TTimer& T) { return T.Id == Id; });
-    Id = 0;
-}
-
-std::int64_t TApplication::NextDeadline() const {
-    std::int64_t Due = -1;
-    for (const TTimer& T : FTimers)
-        if (Due < 0 || T.Due < Due) Due = T.Due;
-    return Due;
-}
-
-// Fires the earliest timer that is due; true when one was.
 bool TApplication::FireTimer() {
-    const std::int64_t Due = NextDeadline();
-    if (Due < 0 || Due > Backend().Now()) return false;
-    auto It = std::find_if(FTimers.begin(), FTimers.end(), [Due](const TTimer& T) { return T.Due == Due; });
-    auto Fired = std::move(It->Fired);
-    FTimers.erase(It);
-    Fired();
-    return true;
+    return FTimers.FireDue(Backend().Now());
 }
 
 bool TApplication::PaintPending() const {
@@ -92,4 +103,151 @@ bool TApplication::PaintPending() const {
 void TApplication::PaintAll() {
     for (int I = 0; I < Screen->FormCount(); ++I)
         Screen->Forms(I)->Update();
+}
+
+// Input events first, then paints, then timers, as a Windows message queue orders them.
+bool TApplication::ProcessOne() {
+    try {
+        if (Backend().EventPending()) {
+            TBackendEvent E;
+            // A pending event that turns out to be nothing the toolkit hears of must not block the turn.
+            if (Backend().WaitEvent(E, Backend().Now())) DispatchOne(E);
+            return true;
+        }
+        if (PaintPending()) {
+            PaintAll();
+            return true;
+        }
+        return FireTimer();
+    } catch (const std::exception& X) {
+        HandleException(X);
+        return true;
+    }
+}
+
+void TApplication::DispatchOne(const TBackendEvent& E) {
+    switch (E.Kind) {
+    case TBackendEvent::Terminate:
+        Terminate();
+        return;
+    case TBackendEvent::Key:
+    case TBackendEvent::ButtonDown:
+        CancelHint();
+        break;
+    default:
+        break;
+    }
+    if (TForm* F = Screen->FindForm(E.Window)) F->DispatchEvent(E);
+}
+
+void TApplication::ProcessMessages() {
+    while (ProcessOne()) {
+    }
+}
+
+// One turn of a modal loop: an event, a paint or a timer; when there is none, the idle step, and then a wait
+// that ends at the next event or the next timer's deadline.
+void TApplication::HandleMessage() {
+    if (ProcessOne()) return;
+    try {
+        Idle();
+        if (PaintPending()) return;
+        TBackendEvent E;
+        if (Backend().WaitEvent(E, FTimers.NextDeadline())) DispatchOne(E);
+    } catch (const std::exception& X) {
+        HandleException(X);
+    }
+}
+
+// The idle step: the control under the pointer gets enter, the one noted before gets leave. While a control
+// holds the capture, only it hears of either.
+void TApplication::Idle() {
+    TControl* C = nullptr;
+    const TNativeWindow W = Backend().WindowUnderPointer();
+    TForm* F = W ? Screen->FindForm(W) : nullptr;
+    // Under a modal window the others are asleep, as under a native message box, which runs no idle step.
+    if (F && !F->InputEnabled()) return;
+    if (F && F->Visible()) {
+        const TPoint S = Backend().PointerPos();
+        C = F->ControlAtPos({S.X - F->Left(), S.Y - F->Top()}, true);
+        if (!C) C = F;
+    } else {
+        CancelHint();
+    }
+    if (C == FMouseControl) return;
+    TControl* Old = FMouseControl;
+    TControl* Capture = FCaptureControl;
+    if (Old && (!Capture || Old == Capture)) Old->Perform(CM_MOUSELEAVE);
+    FMouseControl = C;
+    if (C && (!Capture || C == Capture)) C->Perform(CM_MOUSEENTER);
+}
+
+// Native where the window system has one; otherwise ours. Either way the other windows take no input while
+// it shows, and the window that was active before is active again afterwards.
+int TApplication::MessageBox(const AnsiString& Text, const AnsiString& Caption, unsigned Flags) {
+    TBackend& B = Backend();
+    CancelCapture();
+    CancelHint();
+    const TNativeWindow Active = B.ActiveWindow();
+    struct TReactivate {
+        TBackend& B;
+        TNativeWindow Active;
+        ~TReactivate() {
+            if (Active) B.ActivateWindow(Active);
+        }
+    } Reactivate{B, Active}; // after the windows are enabled again
+    TDisabledWindows Disabled(nullptr);
+    const unsigned Icon = Flags & 0xF0;
+    if (B.NativeMessageBox(Text, Caption, Icon, Active)) return IDOK;
+    TMessageForm Box(Text, Caption, Icon == MB_ICONSTOP);
+    Box.ShowModal();
+    return IDOK;
+}
+
+AnsiString TitleFromPath(const AnsiString& Path) {
+    const size_t Slash = Path.find_last_of("\\/");
+    AnsiString Name = Slash == AnsiString::npos ? Path : Path.substr(Slash + 1);
+    Name = Name.substr(0, Name.find('.'));
+    for (size_t I = 1; I < Name.size(); ++I)
+        if (Name[I] >= 'A' && Name[I] <= 'Z') Name[I] = static_cast<char>(Name[I] - 'A' + 'a');
+    return Name;
+}
+
+AnsiString TApplication::Title() const {
+    char Path[256] = {};
+    const DWORD Length = GetModuleFileNameA(nullptr, Path, sizeof Path - 1);
+    return TitleFromPath(AnsiString(Path, Length < sizeof Path ? Length : 0));
+}
+
+AnsiString ErrorDisplayText(const AnsiString& Message) {
+    if (!Message.empty() && static_cast<unsigned char>(Message.back()) > '.') return Message + ".";
+    return Message;
+}
+
+void TApplication::HandleException(const std::exception& E) {
+    if (dynamic_cast<const EAbort*>(&E)) return;
+    const auto* X = dynamic_cast<const Exception*>(&E);
+    MessageBox(ErrorDisplayText(X ? X->Message() : AnsiString(E.what())), Title(), MB_OK | MB_ICONSTOP);
+}
+
+void ShowPlainMessage(const AnsiString& Text) {
+    Application->MessageBox(Text, Application->Title(), MB_OK);
+}
+
+// The last-resort handler. When even the message box fails (no window system at all), the message goes to
+// the standard error stream instead.
+int RunProgram(const std::function<void()>& Body) {
+    try {
+        Body();
+        return 0;
+    } catch (const std::exception& E) {
+        try {
+            Application->HandleException(E);
+        } catch (const std::exception&) {
+            // Most often the same failure again (no window system): the one sentence says it all.
+            std::fputs(E.what(), stderr);
+            std::fputc('\n', stderr);
+        }
+        return 1;
+    }
 }

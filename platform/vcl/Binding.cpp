@@ -1,7 +1,6 @@
 #include "vcl/Binding.h"
 
 #include "vcl/Graphics.h"
-#include "vcl/LayoutClasses.h"
 #include "vcl/Types.h"
 
 #include <map>
@@ -19,8 +18,6 @@ void RegisterLayoutClass(TLayoutClass Class) {
 }
 
 const TLayoutClass* FindLayoutClass(std::string_view Name) {
-    static const bool Standard = (RegisterStandardClasses(), true);
-    (void)Standard;
     auto It = Registry().find(Name);
     return It == Registry().end() ? nullptr : &It->second;
 }

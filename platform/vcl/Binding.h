@@ -33,9 +33,9 @@ struct TLayoutClass {
     TPropertyTable Properties;
 };
 void RegisterLayoutClass(TLayoutClass Class);
-const TLayoutClass* FindLayoutClass(std::string_view Name); // also finds the toolkit's own classes
+const TLayoutClass* FindLayoutClass(std::string_view Name); // nullptr for a class nobody registered
 
-template <class T> void RegisterClass(const char* Name, TPropertyTable Properties) {
+template <class T> void RegisterLayoutClass(const char* Name, TPropertyTable Properties) {
     RegisterLayoutClass(
         {Name, [](TComponent* Owner) -> TComponent* { return new T(Owner); }, std::move(Properties)});
 }

@@ -1,6 +1,5 @@
 #include "vcl/StdCtrls.h"
 
-#include "vcl/Forms.h"
 #include "vcl/Painter.h"
 
 TButton::TButton(TComponent* AOwner) : TGraphicControl(AOwner) {
@@ -44,7 +43,7 @@ void TButton::Paint(TCanvas& Canvas) {
         Frame3D(Canvas, R, clBtnHighlight, clBlack);
         Frame3D(Canvas, {R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1}, clBtnFace, clBtnShadow);
     }
-    if (TForm* F = ParentForm()) Canvas.Font = F->Font();
+    if (TControlHost* H = Host()) Canvas.Font = H->Font();
     const TSize S = Canvas.TextExtent(FCaption);
     const int Shift = FDown ? 1 : 0;
     Canvas.TextOut((Width() - S.cx) / 2 + Shift, (Height() - S.cy) / 2 + Shift, FCaption);

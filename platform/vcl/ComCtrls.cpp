@@ -1,6 +1,5 @@
 #include "vcl/ComCtrls.h"
 
-#include "vcl/Forms.h"
 #include "vcl/Painter.h"
 
 #include <algorithm>
@@ -45,12 +44,12 @@ int TProgressBar::FilledWidth() const {
 void TProgressBar::Changed(int OldFilled) {
     const int NewFilled = FilledWidth();
     if (NewFilled == OldFilled) return;
-    TForm* F = ParentForm();
-    if (!Visible() || !Parent() || !F || !F->HandleAllocated()) return;
+    TControlHost* H = Host();
+    if (!Visible() || !Parent() || !H || !H->HandleAllocated()) return;
     const TPoint O = FormOrigin();
-    F->InvalidateRect({O.X + 1 + std::min(OldFilled, NewFilled), O.Y + 1,
+    H->InvalidateRect({O.X + 1 + std::min(OldFilled, NewFilled), O.Y + 1,
                        O.X + 1 + std::max(OldFilled, NewFilled), O.Y + Height() - 1});
-    if (F->Visible()) F->Update();
+    H->Update(); // nothing while the form is hidden
 }
 
 void TProgressBar::Paint(TCanvas& Canvas) {

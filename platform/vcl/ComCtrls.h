@@ -21,7 +21,6 @@ class TProgressBar : public TGraphicControl {
     void SetPosition(std::int32_t Value);
     // The width in pixels of the filled part for the current values.
     int FilledWidth() const;
-    bool Opaque() const override { return true; }
 
   protected:
     void Paint(TCanvas& Canvas) override;

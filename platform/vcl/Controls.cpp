@@ -1,11 +1,9 @@
 #include "vcl/Controls.h"
 
-#include "vcl/Forms.h"
-
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
 
 TControl::~TControl() {
-    Application->ControlDestroying(this);
+    if (TControlHost* H = Host()) H->ControlDestroying(this);
     if (FParent) FParent->RemoveControl(this);
 }
 
@@ -25,11 +23,11 @@ void TControl::SetParent(TWinControl* AParent) {
     if (AParent) AParent->InsertControl(this);
 }
 
-TForm* TControl::ParentForm() const {
+TControlHost* TControl::Host() const {
     const TControl* C = this;
     while (C->FParent)
         C = C->FParent;
-    return dynamic_cast<TForm*>(const_cast<TControl*>(C));
+    return dynamic_cast<TControlHost*>(const_cast<TControl*>(C));
 }
 
 TPoint TControl::FormOrigin() const {
@@ -58,7 +56,7 @@ void TControl::SetEnabled(bool Value) {
 void TControl::SetCursor(TCursor Value) {
     if (Value == FCursor) return;
     FCursor = Value;
-    if (TForm* F = ParentForm()) F->UpdatePointerShape();
+    if (TControlHost* H = Host()) H->UpdatePointerShape();
 }
 
 void TControl::SetShowHint(bool Value) {
@@ -80,10 +78,10 @@ void TControl::SetAlign(TAlign Value) {
 
 void TControl::Invalidate() {
     if (!FVisible || !FParent) return;
-    TForm* F = ParentForm();
-    if (!F || !F->HandleAllocated()) return;
+    TControlHost* H = Host();
+    if (!H || !H->HandleAllocated()) return;
     TPoint O = FormOrigin();
-    F->InvalidateRect(Bounds(O.X, O.Y, FWidth, FHeight));
+    H->InvalidateRect(Bounds(O.X, O.Y, FWidth, FHeight));
 }
 
 std::intptr_t TControl::Perform(unsigned Msg, std::intptr_t WParam, std::intptr_t LParam) {
@@ -93,16 +91,13 @@ std::intptr_t TControl::Perform(unsigned Msg, std::intptr_t WParam, std::intptr_
 }
 
 bool TControl::MouseCapture() const {
-    return Application->CaptureControl() == this;
+    TControlHost* H = Host();
+    return H && H->CaptureControl() == this;
 }
 
 void TControl::SetMouseCapture(bool Value) {
     if (Value == MouseCapture()) return;
-    Application->SetCaptureControl(Value ? this : nullptr);
-}
-
-void TControl::Click() {
-    FOnClick(this);
+    if (TControlHost* H = Host()) H->SetCaptureControl(Value ? this : nullptr);
 }
 
 void TControl::WndProc(TMessage& Message) {

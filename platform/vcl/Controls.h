@@ -8,11 +8,28 @@
 #include <vector>
 
 enum TAlign : std::uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
-enum TAnchorKind : std::uint8_t { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
-using TAnchors = std::uint8_t;
 
+class TControl;
 class TWinControl;
-class TForm;
+
+// What a control asks of the window it lies on (its form): the font, repainting, the text engine and the
+// pointer capture. Controls know their window only through this.
+class TControlHost {
+  public:
+    virtual TFont& Font() = 0;
+    virtual TTextEngine& TextEngine() = 0;
+    virtual bool HandleAllocated() const = 0;
+    virtual void InvalidateRect(const TRect& R) = 0; // client coordinates
+    // Paints what is invalid and presents it at once.
+    virtual void Update() = 0;
+    virtual void UpdatePointerShape() = 0;
+    virtual TControl* CaptureControl() const = 0;
+    virtual void SetCaptureControl(TControl* C) = 0;
+    virtual void ControlDestroying(TControl* C) = 0;
+
+  protected:
+    ~TControlHost() = default;
+};
 
 class TControl : public TComponent {
     friend class TWinControl;
@@ -35,8 +52,8 @@ class TControl : public TComponent {
 
     TWinControl* Parent() const { return FParent; }
     virtual void SetParent(TWinControl* AParent);
-    // The form this control lies on (itself for a form), or nullptr.
-    TForm* ParentForm() const;
+    // The window this control lies on (its form, or the form itself), or nullptr.
+    TControlHost* Host() const;
     // The control's top-left corner in its form's client coordinates.
     TPoint FormOrigin() const;
 
@@ -54,8 +71,6 @@ class TControl : public TComponent {
     void SetParentShowHint(bool Value);
     TAlign Align() const { return FAlign; }
     void SetAlign(TAlign Value);
-    TAnchors Anchors() const { return FAnchors; }
-    void SetAnchors(TAnchors Value) { FAnchors = Value; }
 
     // Marks the control's rectangle on its form for repainting, when it is visible, has a parent and the
     // form's window exists. Nothing is drawn here.
@@ -71,16 +86,12 @@ class TControl : public TComponent {
 
     // Paints the control on Canvas, whose origin is the control's top-left corner, clipped to its rectangle.
     virtual void PaintControl(TCanvas&) {}
-    // True when the control covers everything beneath it, so its form need not paint what lies below.
-    virtual bool Opaque() const { return false; }
     // Called when the form's font has changed (after scaling, say).
     virtual void FontChanged() {}
 
   protected:
-    virtual void Click();
+    virtual void Click() {}
     virtual void DblClick() {}
-    // The base's own click event; THoverBevel keeps a separate one.
-    TNotifyEvent FOnClick;
     // A form shows or hides its window here; other controls only store the flag.
     virtual void SetVisibleFlag(bool Value) { FVisible = Value; }
 
@@ -93,7 +104,6 @@ class TControl : public TComponent {
     AnsiString FHint;
     bool FShowHint = false, FParentShowHint = true;
     TAlign FAlign = alNone;
-    TAnchors FAnchors = akLeft | akTop;
     bool FClicked = false, FLButtonDown = false;
 };
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 namespace {
-constexpr unsigned VK_RETURN = 13, VK_ESCAPE = 27;
+// The virtual-key codes of Enter and Esc.
+constexpr unsigned KeyReturn = 13, KeyEscape = 27;
 constexpr int Margin = 12, IconSize = 32, ButtonWidth = 75, ButtonHeight = 23;
-TMessageForm* ShowingBox = nullptr;
 
 std::vector<AnsiString> SplitLines(const AnsiString& Text) {
     std::vector<AnsiString> Lines;
@@ -30,7 +30,7 @@ TMessageForm::TMessageForm(const AnsiString& Text, const AnsiString& Caption, bo
     SetCaption(Caption);
     int TextWidth = 0;
     for (const AnsiString& L : FLines) {
-        const TSize S = Backend().MeasureText(Font().Face, L.empty() ? AnsiString(" ") : L);
+        const TSize S = TextEngine().MeasureText(Font().Face, L.empty() ? AnsiString(" ") : L);
         TextWidth = std::max(TextWidth, S.cx);
         FLineHeight = std::max(FLineHeight, S.cy);
     }
@@ -48,10 +48,6 @@ TMessageForm::TMessageForm(const AnsiString& Text, const AnsiString& Caption, bo
     FButton->OnClick = TNotifyEvent::Bind(this, &TMessageForm::OkClick);
 }
 
-TMessageForm* TMessageForm::Showing() {
-    return ShowingBox;
-}
-
 void TMessageForm::Paint(TCanvas& Canvas) {
     TForm::Paint(Canvas);
     if (FStopIcon) PaintStopIcon(Canvas, Margin, Margin);
@@ -66,35 +62,9 @@ void TMessageForm::Paint(TCanvas& Canvas) {
 }
 
 void TMessageForm::DoKey(unsigned KeyCode) {
-    if (KeyCode == VK_RETURN || KeyCode == VK_ESCAPE) SetModalResult(mrOk);
+    if (KeyCode == KeyReturn || KeyCode == KeyEscape) SetModalResult(mrOk);
 }
 
 void TMessageForm::OkClick(TObject*) {
     SetModalResult(mrOk);
-}
-
-// Native where the window system has one; otherwise ours. Either way the other windows take no input while
-// it shows, and the window that was active before is active again afterwards.
-int TApplication::MessageBox(const AnsiString& Text, const AnsiString& Caption, unsigned Flags) {
-    CancelCapture();
-    CancelHint();
-    const TNativeWindow Active = Backend().ActiveWindow();
-    struct TReactivate {
-        TNativeWindow Active;
-        ~TReactivate() {
-            if (Active) Backend().ActivateWindow(Active);
-        }
-    } Reactivate{Active}; // after the windows are enabled again
-    TDisabledWindows Disabled(nullptr);
-    const unsigned Icon = Flags & 0xF0;
-    if (Backend().NativeMessageBox(Text, Caption, Icon, Active)) return IDOK;
-    TMessageForm Box(Text, Caption, Icon == MB_ICONSTOP);
-    TMessageForm* Outer = ShowingBox;
-    ShowingBox = &Box;
-    struct TPop {
-        TMessageForm* Outer;
-        ~TPop() { ShowingBox = Outer; }
-    } Pop{Outer};
-    Box.ShowModal();
-    return IDOK;
 }

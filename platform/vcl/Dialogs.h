@@ -1,7 +1,7 @@
 #pragma once
 // The toolkit's own message box, for window systems without a native one.
 
-#include "vcl/Forms.h"
+#include "vcl/Form.h"
 #include "vcl/StdCtrls.h"
 
 // A dialog with the text, an optional stop icon and one OK button that is both the default (Enter) and the
@@ -12,8 +12,6 @@ class TMessageForm : public TForm {
     const AnsiString& Text() const { return FText; }
     bool StopIcon() const { return FStopIcon; }
     TButton* OkButton() const { return FButton; }
-    // The message box that is showing, or nullptr.
-    static TMessageForm* Showing();
 
   protected:
     TWindowKind WindowKind() const override { return TWindowKind::Dialog; }

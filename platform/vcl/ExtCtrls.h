@@ -3,17 +3,7 @@
 
 #include "vcl/Controls.h"
 #include "vcl/Graphics.h"
-
-enum TBevelShape : std::uint8_t {
-    bsBox,
-    bsFrame,
-    bsTopLine,
-    bsBottomLine,
-    bsLeftLine,
-    bsRightLine,
-    bsSpacer
-};
-enum TBevelStyle : std::uint8_t { bsLowered, bsRaised };
+#include "vcl/Painter.h"
 
 // A windowless bevel. Its writers store a changed value and invalidate; painting happens at the form's next
 // paint, through the painter (Painter.h).
@@ -43,7 +33,6 @@ class TImage : public TGraphicControl {
     // Loads the embedded file of that name as a JPEG picture; raises an Exception naming it when it is
     // missing.
     void LoadPictureResource(const AnsiString& ResourceName);
-    bool Opaque() const override;
 
   protected:
     void Paint(TCanvas& Canvas) override;
@@ -63,7 +52,6 @@ class TPanel : public TWinControl {
     void SetCaption(const AnsiString& Value);
     TPanelBevel BevelOuter() const { return FBevelOuter; }
     void SetBevelOuter(TPanelBevel Value);
-    bool Opaque() const override { return true; }
 
   protected:
     void Paint(TCanvas& Canvas) override;

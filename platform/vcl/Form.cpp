@@ -1,19 +1,145 @@
-#include "vcl/Forms.h"
+#include "vcl/Form.h"
+
+#include "vcl/FormHost.h"
+#include "vcl/LayoutBinder.h"
+#include "vcl/LayoutClasses.h"
+#include "vcl/Resources.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+using V = const TLayoutValue&;
+
+// Windows' defaults: a second press within 500 ms and within a 4 x 4 pixel box around the first.
+constexpr std::int64_t DoubleClickTime = 500;
+constexpr int DoubleClickHalfBox = 2;
+
+unsigned ButtonMessage(int Button, TBackendEvent::TKind Kind, bool Double) {
+    const unsigned Base = Button == 3 ? WM_RBUTTONDOWN : Button == 2 ? WM_MBUTTONDOWN : WM_LBUTTONDOWN;
+    if (Kind == TBackendEvent::ButtonUp) return Base + 1;
+    return Double ? Base + 2 : Base;
+}
+
+// As Windows' MulDiv: rounded half away from zero.
+int MulDivRounded(int Number, int Numerator, int Denominator) {
+    return static_cast<int>(std::lround(static_cast<double>(Number) * Numerator / Denominator));
+}
+
+void ScaleChildren(TWinControl& W, int M, int D) {
+    for (int I = 0; I < W.ControlCount(); ++I) {
+        TControl* C = W.Controls(I);
+        const int L = MulDivRounded(C->Left(), M, D), T = MulDivRounded(C->Top(), M, D);
+        const int R = MulDivRounded(C->Left() + C->Width(), M, D),
+                  B = MulDivRounded(C->Top() + C->Height(), M, D);
+        C->SetBounds(L, T, R - L, B - T);
+        if (auto* Inner = dynamic_cast<TWinControl*>(C)) ScaleChildren(*Inner, M, D);
+    }
+}
+
+void NotifyFontChanged(TWinControl& W) {
+    for (int I = 0; I < W.ControlCount(); ++I) {
+        W.Controls(I)->FontChanged();
+        if (auto* Inner = dynamic_cast<TWinControl*>(W.Controls(I))) NotifyFontChanged(*Inner);
+    }
+}
+
+const TPropertyTable& FormProperties() {
+    static const TPropertyTable T = [] {
+        TPropertyTable P =
+            ControlProperties({"Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint", "ShowHint"});
+        P.push_back(ColorProperty());
+        P.push_back(Prop<TForm>("BorderStyle", [](TForm& F, V X) {
+            F.SetBorderStyle(
+                static_cast<TFormBorderStyle>(LayoutIdent(X, {{"bsNone", bsNone},
+                                                              {"bsSingle", bsSingle},
+                                                              {"bsSizeable", bsSizeable},
+                                                              {"bsDialog", bsDialog},
+                                                              {"bsToolWindow", bsToolWindow},
+                                                              {"bsSizeToolWin", bsSizeToolWin}})));
+        }));
+        P.push_back(Prop<TForm>("FormStyle", [](TForm& F, V X) {
+            F.SetFormStyle(static_cast<TFormStyle>(
+                LayoutIdent(X, {{"fsNormal", fsNormal}, {"fsStayOnTop", fsStayOnTop}})));
+        }));
+        P.push_back(Prop<TForm>("Position", [](TForm& F, V X) {
+            F.SetPosition(static_cast<TPosition>(
+                LayoutIdent(X, {{"poDesigned", poDesigned}, {"poScreenCenter", poScreenCenter}})));
+        }));
+        P.push_back(Prop<TForm>("Caption", [](TForm& F, V X) { F.SetCaption(LayoutString(X)); }));
+        P.push_back(Prop<TForm>("ClientWidth",
+                                [](TForm& F, V X) { F.SetClientWidth(static_cast<int>(LayoutInteger(X))); }));
+        P.push_back(Prop<TForm>(
+            "ClientHeight", [](TForm& F, V X) { F.SetClientHeight(static_cast<int>(LayoutInteger(X))); }));
+        P.push_back(Prop<TForm>("Font.Name", [](TForm& F, V X) { F.Font().Face.Name = LayoutString(X); }));
+        P.push_back(Prop<TForm>(
+            "Font.Height", [](TForm& F, V X) { F.Font().Face.Height = static_cast<int>(LayoutInteger(X)); }));
+        P.push_back(Prop<TForm>("Font.Color", [](TForm& F, V X) { F.Font().Color = LayoutColor(X); }));
+        // The character set and the style are read and checked; the back ends draw every font as regular
+        // Windows-1250 text.
+        P.push_back(Prop<TForm>("Font.Charset", [](TForm&, V X) {
+            if (X.Kind != TLayoutValue::Integer)
+                LayoutIdent(X, {{"DEFAULT_CHARSET", 1}, {"ANSI_CHARSET", 0}, {"EASTEUROPE_CHARSET", 238}});
+        }));
+        P.push_back(Prop<TForm>("Font.Style", [](TForm&, V X) {
+            if (X.Kind != TLayoutValue::Set) throw Exception("a set of font styles was expected");
+            for (const std::string& Item : X.Items)
+                LayoutIdent({TLayoutValue::Identifier, 0, Item, {}},
+                            {{"fsBold", 0}, {"fsItalic", 0}, {"fsUnderline", 0}, {"fsStrikeOut", 0}});
+        }));
+        P.push_back(Prop<TForm>(
+            "PixelsPerInch", [](TForm& F, V X) { F.SetPixelsPerInch(static_cast<int>(LayoutInteger(X))); }));
+        P.push_back(Prop<TForm>("TextHeight",
+                                [](TForm& F, V X) { F.SetTextHeight(static_cast<int>(LayoutInteger(X))); }));
+        P.push_back(EventProp<TForm>("OnCreate", &TForm::OnCreate));
+        P.push_back(IgnoredProperty("OldCreateOrder"));
+        P.push_back(IgnoredProperty("Visible"));
+        return P;
+    }();
+    return T;
+}
+} // namespace
+
+TForm* GetParentForm(const TControl* C) {
+    while (C && C->Parent())
+        C = C->Parent();
+    return dynamic_cast<TForm*>(const_cast<TControl*>(C));
+}
+
+TBackend& TForm::Backend() const {
+    return TFormHost::Current().Backend();
+}
+
+TTextEngine& TForm::TextEngine() {
+    return Backend();
+}
+
+// One control of the program holds the capture at a time, whatever its form.
+TControl* TForm::CaptureControl() const {
+    return TFormHost::Current().CaptureControl();
+}
+
+void TForm::SetCaptureControl(TControl* C) {
+    TFormHost::Current().SetCaptureControl(C);
+}
+
+void TForm::ControlDestroying(TControl* C) {
+    TFormHost::Current().ControlDestroying(C);
+}
 
 TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
     TControl::SetVisibleFlag(false);
     SetBounds(0, 0, 320, 240);
-    Screen->AddForm(this);
+    TFormHost::Current().FormCreated(this);
 }
 
 TForm::~TForm() {
     // Children go while this is still a form, so their last invalidations and capture releases find it.
     DestroyComponents();
     DestroyControls();
-    Screen->RemoveForm(this);
-    Application->ControlDestroying(this);
+    TFormHost::Current().FormDestroying(this);
+    TFormHost::Current().ControlDestroying(this);
     if (FHandle) Backend().DestroyWindow(FHandle);
 }
 
@@ -42,7 +168,7 @@ void TForm::CreateHandle() {
     TNativeWindow OwnerWindow = 0;
     if (auto* OwnerForm = dynamic_cast<TForm*>(Owner())) OwnerWindow = OwnerForm->FHandle;
     if (WindowKind() == TWindowKind::Dialog) OwnerWindow = Backend().ActiveWindow();
-    FHandle = Backend().CreateWindow(WindowKind(), BoundsRect(), FCaption, OwnerWindow);
+    FHandle = Backend().CreateNativeWindow(WindowKind(), BoundsRect(), FCaption, OwnerWindow);
     FBuffer.Resize(Width(), Height());
     FShapeSet = false;
 }
@@ -101,7 +227,7 @@ void TForm::PaintInvalid() {
     const TRect Clip = FInvalid;
     FInvalid = {};
     if (Clip.IsEmpty()) return;
-    TCanvas Canvas(FBuffer, {0, 0}, Clip);
+    TCanvas Canvas(FBuffer, {0, 0}, Clip, &Backend());
     Paint(Canvas);
     PaintControls(*this, {0, 0}, Clip);
 }
@@ -119,7 +245,7 @@ void TForm::PaintControls(TWinControl& Container, TPoint Origin, const TRect& Cl
         const TRect R = Bounds(Origin.X + C->Left(), Origin.Y + C->Top(), C->Width(), C->Height());
         const TRect ChildClip = IntersectRect(R, Clip);
         if (ChildClip.IsEmpty()) continue;
-        TCanvas Canvas(FBuffer, {R.Left, R.Top}, ChildClip);
+        TCanvas Canvas(FBuffer, {R.Left, R.Top}, ChildClip, &Backend());
         C->PaintControl(Canvas);
         if (auto* W = dynamic_cast<TWinControl*>(C)) PaintControls(*W, {R.Left, R.Top}, ChildClip);
     }
@@ -127,8 +253,8 @@ void TForm::PaintControls(TWinControl& Container, TPoint Origin, const TRect& Cl
 
 void TForm::WndProc(TMessage& Message) {
     if (Message.Msg == WM_CANCELMODE) {
-        TControl* C = Application->CaptureControl();
-        if (C && C != this && C->ParentForm() == this) {
+        TControl* C = CaptureControl();
+        if (C && C != this && GetParentForm(C) == this) {
             C->Perform(WM_CANCELMODE);
             return;
         }
@@ -140,10 +266,10 @@ void TForm::WndProc(TMessage& Message) {
 // control), or of its nearest parent that names one.
 void TForm::UpdatePointerShape() {
     if (!FHandle || !Visible()) return;
-    TCursor Shape = Screen->Cursor();
+    TCursor Shape = TFormHost::Current().ScreenCursor();
     if (Shape == crDefault) {
-        TControl* C = Application->CaptureControl();
-        if (!C || C->ParentForm() != this) {
+        TControl* C = CaptureControl();
+        if (!C || GetParentForm(C) != this) {
             const TPoint S = Backend().PointerPos();
             C = ControlAtPos({S.X - Left(), S.Y - Top()}, false);
         }
@@ -155,4 +281,122 @@ void TForm::UpdatePointerShape() {
     FShapeSet = true;
     FShownCursor = Shape;
     Backend().SetPointerShape(FHandle, Shape);
+}
+
+void TForm::DispatchEvent(const TBackendEvent& Event) {
+    switch (Event.Kind) {
+    case TBackendEvent::Expose:
+        if (FHandle && Visible()) {
+            Update();
+            Backend().Present(FHandle, FBuffer, IntersectRect(Event.Rect, ClientRect()));
+        }
+        break;
+    case TBackendEvent::PointerMove:
+    case TBackendEvent::ButtonDown:
+    case TBackendEvent::ButtonUp:
+        MouseEvent(Event);
+        break;
+    case TBackendEvent::Key:
+        DoKey(Event.KeyCode);
+        break;
+    case TBackendEvent::CloseRequest:
+        Close();
+        break;
+    default:
+        break;
+    }
+}
+
+void TForm::MouseEvent(const TBackendEvent& Event) {
+    const TPoint P = Event.Pos;
+    unsigned Msg = WM_MOUSEMOVE;
+    if (Event.Kind != TBackendEvent::PointerMove) {
+        bool Double = false;
+        if (Event.Kind == TBackendEvent::ButtonDown) {
+            const std::int64_t Now = Backend().Now();
+            Double = Event.Button == FLastButton && Now - FLastPressTime <= DoubleClickTime &&
+                     std::abs(P.X - FLastPressPos.X) <= DoubleClickHalfBox &&
+                     std::abs(P.Y - FLastPressPos.Y) <= DoubleClickHalfBox;
+            // A double click ends the sequence: a third press starts a new one.
+            FLastButton = Double ? 0 : Event.Button;
+            FLastPressTime = Now;
+            FLastPressPos = P;
+        }
+        Msg = ButtonMessage(Event.Button, Event.Kind, Double);
+    }
+
+    TControl* Target = CaptureControl();
+    if (!Target || GetParentForm(Target) != this) Target = ControlAtPos(P, false);
+    if (!Target) Target = this;
+    if (Msg == WM_MOUSEMOVE) {
+        TControl* Under = ControlAtPos(P, true);
+        TFormHost::Current().HintMouseMove(Under ? Under : this);
+        UpdatePointerShape();
+    }
+    const TPoint O = Target->FormOrigin();
+    Target->Perform(Msg, 0, MakeMouseLParam(P.X - O.X, P.Y - O.Y));
+}
+
+void TForm::LoadLayout(std::string_view ResourceName, const TPublishedTable& Published) {
+    const auto Bytes = Resources::Find(ResourceName);
+    if (Bytes.empty())
+        throw ELayoutError("The layout " + std::string(ResourceName) + " is not in the program");
+    LoadLayoutText(std::string_view(reinterpret_cast<const char*>(Bytes.data()), Bytes.size()), ResourceName,
+                   Published);
+}
+
+void TForm::LoadLayoutText(std::string_view Text, std::string_view SourceName,
+                           const TPublishedTable& Published) {
+    BindLayout(*this, ParseLayout(Text, SourceName), SourceName, FormProperties(), Published);
+    ScaleForResolution();
+    NotifyFontChanged(*this);
+    try {
+        OnCreate(this);
+    } catch (const std::exception& E) {
+        TFormHost::Current().HandleException(E);
+    }
+}
+
+// The layout is made for its own resolution: the font follows the screen's, and when the font's text height
+// then differs, the client size and every child's edges follow the text height.
+void TForm::ScaleForResolution() {
+    const int ScreenPpi = Backend().PixelsPerInch();
+    if (ScreenPpi == FPixelsPerInch || FPixelsPerInch <= 0) return;
+    FFont.Face.Height = MulDivRounded(FFont.Face.Height, ScreenPpi, FPixelsPerInch);
+    const int NewTextHeight = Backend().MeasureText(FFont.Face, "0").cy;
+    if (NewTextHeight != FTextHeight && FTextHeight > 0) {
+        SetBounds(Left(), Top(), MulDivRounded(Width(), NewTextHeight, FTextHeight),
+                  MulDivRounded(Height(), NewTextHeight, FTextHeight));
+        ScaleChildren(*this, NewTextHeight, FTextHeight);
+        Realign();
+        FTextHeight = NewTextHeight;
+    }
+    FPixelsPerInch = ScreenPpi;
+}
+
+int TForm::ShowModal() {
+    if (Visible() || FModal) throw EInvalidOperation("Cannot make a visible window modal");
+    TFormHost& Host = TFormHost::Current();
+    Host.CancelCapture();
+    Host.CancelHint();
+    Host.EnterModal(this);
+    struct TLeave {
+        TFormHost& Host;
+        ~TLeave() { Host.LeaveModal(); }
+    } Leave{Host};
+    FModal = true;
+    FModalResult = mrNone;
+    struct TEnd {
+        TForm* F;
+        ~TEnd() {
+            F->FModal = false;
+            F->Hide();
+        }
+    } End{this};
+    Show();
+    do {
+        Host.HandleMessage();
+        if (Host.Terminated()) FModalResult = mrCancel;
+    } while (FModalResult == mrNone);
+    return FModalResult;
 }

@@ -20,12 +20,26 @@ std::uint32_t ColorToRGB(TColor Color) {
     return ((Value & 0xFF) << 16) | (Value & 0xFF00) | ((Value >> 16) & 0xFF);
 }
 
-TCanvas::TCanvas(TPixelBuffer& Target, TPoint Origin, const TRect& Clip)
-    : FTarget(Target), FOrigin(Origin), FClip(IntersectRect(Clip, TRect{0, 0, Target.Width, Target.Height})) {
+TCanvas::TCanvas(TPixelBuffer& Target, TPoint Origin, const TRect& Clip, TTextEngine* Text)
+    : FTarget(Target), FText(Text), FOrigin(Origin),
+      FClip(IntersectRect(Clip, TRect{0, 0, Target.Width, Target.Height})) {}
+
+TCanvas::TCanvas(TPixelBuffer& Target, TTextEngine* Text)
+    : TCanvas(Target, TPoint{}, TRect{0, 0, Target.Width, Target.Height}, Text) {}
+
+TTextEngine& TCanvas::TextEngine() const {
+    if (!FText) throw EInvalidOperation("This canvas has no text engine");
+    return *FText;
 }
 
-TCanvas::TCanvas(TPixelBuffer& Target)
-    : TCanvas(Target, TPoint{}, TRect{0, 0, Target.Width, Target.Height}) {}
+void TCanvas::TextOut(int X, int Y, const AnsiString& Text) {
+    TextEngine().DrawString(FTarget, FClip, TPoint{X + FOrigin.X, Y + FOrigin.Y}, Font.Face,
+                            ColorToRGB(Font.Color), Text);
+}
+
+TSize TCanvas::TextExtent(const AnsiString& Text) {
+    return TextEngine().MeasureText(Font.Face, Text);
+}
 
 void TCanvas::SetPixel(int X, int Y, std::uint32_t Rgb) {
     const TPoint P{X + FOrigin.X, Y + FOrigin.Y};

@@ -79,12 +79,25 @@ struct TFont {
     TColor Color = clWindowText;
 };
 
+// The window system's one text path, which both measures and draws (the back end implements it).
+class TTextEngine {
+  public:
+    virtual TSize MeasureText(const TFontSpec& Font, const std::string& Text) = 0;
+    // Draws Text with its top-left corner at Origin (buffer coordinates), clipped to Clip.
+    virtual void DrawString(TPixelBuffer& Target, const TRect& Clip, TPoint Origin, const TFontSpec& Font,
+                            std::uint32_t Rgb, const std::string& Text) = 0;
+
+  protected:
+    ~TTextEngine() = default;
+};
+
 // Draws into a pixel buffer with its origin moved to Origin and everything clipped to Clip (both in buffer
-// coordinates). Coordinates passed to the drawing calls are relative to the origin.
+// coordinates). Coordinates passed to the drawing calls are relative to the origin. Text goes through the
+// text engine; a canvas made without one draws no text.
 class TCanvas {
   public:
-    TCanvas(TPixelBuffer& Target, TPoint Origin, const TRect& Clip);
-    TCanvas(TPixelBuffer& Target); // whole buffer, origin 0,0
+    TCanvas(TPixelBuffer& Target, TPoint Origin, const TRect& Clip, TTextEngine* Text = nullptr);
+    explicit TCanvas(TPixelBuffer& Target, TTextEngine* Text = nullptr); // whole buffer, origin 0,0
 
     TPen Pen;
     TBrush Brush;
@@ -97,7 +110,7 @@ class TCanvas {
     void FillRect(const TRect& R); // with the brush
     void StretchDraw(const TRect& Dest, TGraphic& Graphic);
     void StretchDrawPixels(const TRect& Dest, const TPixelBuffer& Source);
-    void TextOut(int X, int Y, const AnsiString& Text); // with the font, through the back end
+    void TextOut(int X, int Y, const AnsiString& Text); // with the font
     TSize TextExtent(const AnsiString& Text);
     void SetPixel(int X, int Y, std::uint32_t Rgb);
     TPixelBuffer& Target() { return FTarget; }
@@ -105,7 +118,9 @@ class TCanvas {
     TRect ClipRect() const { return FClip; }
 
   private:
+    TTextEngine& TextEngine() const;
     TPixelBuffer& FTarget;
+    TTextEngine* FText;
     TPoint FOrigin;
     TRect FClip;
     TPoint FPenPos;

@@ -21,11 +21,6 @@ void TImage::LoadPictureResource(const AnsiString& ResourceName) {
     Invalidate();
 }
 
-bool TImage::Opaque() const {
-    TGraphic* G = FPicture.Graphic();
-    return FStretch && G && !G->Empty();
-}
-
 void TImage::Paint(TCanvas& Canvas) {
     TGraphic* G = FPicture.Graphic();
     if (!G || G->Empty()) return;

@@ -2,7 +2,6 @@
 
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
-#include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 
 #include <map>
@@ -11,7 +10,7 @@ namespace {
 using V = const TLayoutValue&;
 
 TPropertyDef Ignored(const char* Name) {
-    return {Name, [](TComponent&, V, TLayoutContext&) {}};
+    return IgnoredProperty(Name);
 }
 
 const std::map<std::string, TPropertyDef>& CommonControlProperties() {
@@ -37,16 +36,14 @@ const std::map<std::string, TPropertyDef>& CommonControlProperties() {
                                                            {"alRight", alRight},
                                                            {"alClient", alClient}})));
         }));
-        Add(Prop<TControl>("Anchors", [](TControl& C, V X) {
+        // Anchors and size constraints are read (anchors checked) and not kept: no window of ours is resized
+        // after its layout is loaded, so they would never act.
+        Add(Prop<TControl>("Anchors", [](TControl&, V X) {
             if (X.Kind != TLayoutValue::Set) throw Exception("a set of anchors was expected");
-            TAnchors A = 0;
             for (const std::string& Item : X.Items)
-                A |= static_cast<TAnchors>(LayoutIdent(
-                    {TLayoutValue::Identifier, 0, Item, {}},
-                    {{"akLeft", akLeft}, {"akTop", akTop}, {"akRight", akRight}, {"akBottom", akBottom}}));
-            C.SetAnchors(A);
+                LayoutIdent({TLayoutValue::Identifier, 0, Item, {}},
+                            {{"akLeft", 0}, {"akTop", 0}, {"akRight", 0}, {"akBottom", 0}});
         }));
-        // Size constraints are read and not enforced: no layout of ours resizes at run time.
         Add(Ignored("Constraints"));
         Add(Prop<TControl>("ParentShowHint",
                            [](TControl& C, V X) { C.SetParentShowHint(LayoutBoolean(X)); }));
@@ -60,10 +57,15 @@ const std::map<std::string, TPropertyDef>& CommonControlProperties() {
     return M;
 }
 
+} // namespace
+
 TPropertyDef ColorProperty() {
     return Prop<TWinControl>("Color", [](TWinControl& C, V X) { C.SetColor(LayoutColor(X)); });
 }
-} // namespace
+
+TPropertyDef IgnoredProperty(const char* Name) {
+    return {Name, [](TComponent&, V, TLayoutContext&) {}};
+}
 
 TPropertyTable ControlProperties(std::initializer_list<const char*> Names) {
     TPropertyTable T;
@@ -99,14 +101,14 @@ TPropertyTable BevelProperties() {
 }
 
 void RegisterStandardClasses() {
-    RegisterClass<TBevel>("TBevel", BevelProperties());
+    RegisterLayoutClass<TBevel>("TBevel", BevelProperties());
 
     TPropertyTable Image =
         ControlProperties({"Name", "Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint", "Align",
                            "Anchors", "Constraints", "ParentShowHint", "ShowHint", "Visible", "Enabled"});
     Image.push_back(Prop<TImage>("Stretch", [](TImage& I, V X) { I.SetStretch(LayoutBoolean(X)); }));
     Image.push_back(Prop<TImage>("Picture", [](TImage& I, V X) { I.LoadPictureResource(LayoutString(X)); }));
-    RegisterClass<TImage>("TImage", std::move(Image));
+    RegisterLayoutClass<TImage>("TImage", std::move(Image));
 
     TPropertyTable Panel = ControlProperties({"Name", "Tag", "Left", "Top", "Width", "Height", "Cursor",
                                               "Hint", "Align", "Anchors", "Constraints", "ParentShowHint",
@@ -117,7 +119,7 @@ void RegisterStandardClasses() {
         P.SetBevelOuter(static_cast<TPanelBevel>(
             LayoutIdent(X, {{"bvNone", bvNone}, {"bvLowered", bvLowered}, {"bvRaised", bvRaised}})));
     }));
-    RegisterClass<TPanel>("TPanel", std::move(Panel));
+    RegisterLayoutClass<TPanel>("TPanel", std::move(Panel));
 
     TPropertyTable Label =
         ControlProperties({"Name", "Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint", "Align",
@@ -125,7 +127,7 @@ void RegisterStandardClasses() {
     Label.push_back(Prop<TLabel>("Caption", [](TLabel& L, V X) { L.SetCaption(LayoutString(X)); }));
     Label.push_back(Prop<TLabel>("AutoSize", [](TLabel& L, V X) { L.SetAutoSize(LayoutBoolean(X)); }));
     Label.push_back(Prop<TLabel>("Transparent", [](TLabel& L, V X) { L.SetTransparent(LayoutBoolean(X)); }));
-    RegisterClass<TLabel>("TLabel", std::move(Label));
+    RegisterLayoutClass<TLabel>("TLabel", std::move(Label));
 
     TPropertyTable Bar = ControlProperties({"Name", "Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint",
                                             "Align", "Anchors", "Constraints", "ParentShowHint", "ShowHint",
@@ -137,7 +139,7 @@ void RegisterStandardClasses() {
     Bar.push_back(Prop<TProgressBar>("Position", [](TProgressBar& B, V X) {
         B.SetPosition(static_cast<std::int32_t>(LayoutInteger(X)));
     }));
-    RegisterClass<TProgressBar>("TProgressBar", std::move(Bar));
+    RegisterLayoutClass<TProgressBar>("TProgressBar", std::move(Bar));
 
     TPropertyTable Button =
         ControlProperties({"Name", "Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint", "Anchors",
@@ -145,60 +147,5 @@ void RegisterStandardClasses() {
     Button.push_back(Prop<TButton>("Caption", [](TButton& B, V X) { B.SetCaption(LayoutString(X)); }));
     Button.push_back(Prop<TButton>("Default", [](TButton& B, V X) { B.SetDefault(LayoutBoolean(X)); }));
     Button.push_back(EventProp<TButton>("OnClick", &TButton::OnClick));
-    RegisterClass<TButton>("TButton", std::move(Button));
-}
-
-const TPropertyTable& FormProperties() {
-    static const TPropertyTable T = [] {
-        TPropertyTable P =
-            ControlProperties({"Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint", "ShowHint"});
-        P.push_back(ColorProperty());
-        P.push_back(Prop<TForm>("BorderStyle", [](TForm& F, V X) {
-            F.SetBorderStyle(
-                static_cast<TFormBorderStyle>(LayoutIdent(X, {{"bsNone", bsNone},
-                                                              {"bsSingle", bsSingle},
-                                                              {"bsSizeable", bsSizeable},
-                                                              {"bsDialog", bsDialog},
-                                                              {"bsToolWindow", bsToolWindow},
-                                                              {"bsSizeToolWin", bsSizeToolWin}})));
-        }));
-        P.push_back(Prop<TForm>("FormStyle", [](TForm& F, V X) {
-            F.SetFormStyle(static_cast<TFormStyle>(
-                LayoutIdent(X, {{"fsNormal", fsNormal}, {"fsStayOnTop", fsStayOnTop}})));
-        }));
-        P.push_back(Prop<TForm>("Position", [](TForm& F, V X) {
-            F.SetPosition(static_cast<TPosition>(
-                LayoutIdent(X, {{"poDesigned", poDesigned}, {"poScreenCenter", poScreenCenter}})));
-        }));
-        P.push_back(Prop<TForm>("Caption", [](TForm& F, V X) { F.SetCaption(LayoutString(X)); }));
-        P.push_back(Prop<TForm>("ClientWidth",
-                                [](TForm& F, V X) { F.SetClientWidth(static_cast<int>(LayoutInteger(X))); }));
-        P.push_back(Prop<TForm>(
-            "ClientHeight", [](TForm& F, V X) { F.SetClientHeight(static_cast<int>(LayoutInteger(X))); }));
-        P.push_back(Prop<TForm>("Font.Name", [](TForm& F, V X) { F.Font().Face.Name = LayoutString(X); }));
-        P.push_back(Prop<TForm>(
-            "Font.Height", [](TForm& F, V X) { F.Font().Face.Height = static_cast<int>(LayoutInteger(X)); }));
-        P.push_back(Prop<TForm>("Font.Color", [](TForm& F, V X) { F.Font().Color = LayoutColor(X); }));
-        // The character set and the style are read and checked; the back ends draw every font as regular
-        // Windows-1250 text.
-        P.push_back(Prop<TForm>("Font.Charset", [](TForm&, V X) {
-            if (X.Kind != TLayoutValue::Integer)
-                LayoutIdent(X, {{"DEFAULT_CHARSET", 1}, {"ANSI_CHARSET", 0}, {"EASTEUROPE_CHARSET", 238}});
-        }));
-        P.push_back(Prop<TForm>("Font.Style", [](TForm&, V X) {
-            if (X.Kind != TLayoutValue::Set) throw Exception("a set of font styles was expected");
-            for (const std::string& Item : X.Items)
-                LayoutIdent({TLayoutValue::Identifier, 0, Item, {}},
-                            {{"fsBold", 0}, {"fsItalic", 0}, {"fsUnderline", 0}, {"fsStrikeOut", 0}});
-        }));
-        P.push_back(Prop<TForm>(
-            "PixelsPerInch", [](TForm& F, V X) { F.SetPixelsPerInch(static_cast<int>(LayoutInteger(X))); }));
-        P.push_back(Prop<TForm>("TextHeight",
-                                [](TForm& F, V X) { F.SetTextHeight(static_cast<int>(LayoutInteger(X))); }));
-        P.push_back(EventProp<TForm>("OnCreate", &TForm::OnCreate));
-        P.push_back(Ignored("OldCreateOrder"));
-        P.push_back(Ignored("Visible"));
-        return P;
-    }();
-    return T;
+    RegisterLayoutClass<TButton>("TButton", std::move(Button));
 }

@@ -10,9 +10,11 @@
 TPropertyTable ControlProperties(std::initializer_list<const char*> Names);
 // TBevel's published properties.
 TPropertyTable BevelProperties();
-// The form's own settings, as the root object of a layout sets them.
-const TPropertyTable& FormProperties();
-// Registers TBevel, TImage, TPanel, TLabel, TProgressBar and TButton; the registry calls it once.
+// The colour of a container; a property that is read and not kept.
+TPropertyDef ColorProperty();
+TPropertyDef IgnoredProperty(const char* Name);
+// Registers TBevel, TImage, TPanel, TLabel, TProgressBar and TButton for the layout reader: a program calls
+// it before it loads its first layout.
 void RegisterStandardClasses();
 // The writer of that name in a table; "Constraints" also takes "Constraints.MaxWidth" and the like.
 const TPropertyDef* FindProperty(const TPropertyTable& Table, const std::string& Name);

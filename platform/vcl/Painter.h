@@ -1,8 +1,20 @@
 #pragma once
 // Every bevel and frame the toolkit draws, in one place.
 
-#include "vcl/ExtCtrls.h"
 #include "vcl/Graphics.h"
+
+#include <cstdint>
+
+enum TBevelShape : std::uint8_t {
+    bsBox,
+    bsFrame,
+    bsTopLine,
+    bsBottomLine,
+    bsLeftLine,
+    bsRightLine,
+    bsSpacer
+};
+enum TBevelStyle : std::uint8_t { bsLowered, bsRaised };
 
 // The outline of (L, T, R, B): (L, B) -> (L, T) -> (R, T) in A, then (R, T) -> (R, B) -> (L, B) in C. Each
 // polyline leaves out its last point.

@@ -1,6 +1,5 @@
 #include "vcl/ExtCtrls.h"
 
-#include "vcl/Forms.h"
 #include "vcl/Painter.h"
 
 TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner) {
@@ -27,7 +26,7 @@ void TPanel::Paint(TCanvas& Canvas) {
     else if (FBevelOuter == bvLowered)
         Frame3D(Canvas, ClientRect(), clBtnShadow, clBtnHighlight);
     if (FCaption.empty()) return;
-    if (TForm* F = ParentForm()) Canvas.Font = F->Font();
+    if (TControlHost* H = Host()) Canvas.Font = H->Font();
     const TSize S = Canvas.TextExtent(FCaption);
     Canvas.TextOut((Width() - S.cx) / 2, (Height() - S.cy) / 2, FCaption);
 }

@@ -1,7 +1,5 @@
 #include "vcl/StdCtrls.h"
 
-#include "vcl/Forms.h"
-
 TLabel::TLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
     SetBounds(0, 0, 65, 17);
 }
@@ -31,9 +29,10 @@ void TLabel::FontChanged() {
 
 // Measured like Windows does for an empty caption: as one space, so the label keeps a line's height.
 void TLabel::AdjustBounds() {
-    TForm* F = ParentForm();
-    if (!FAutoSize || !F) return;
-    const TSize S = Backend().MeasureText(F->Font().Face, FCaption.empty() ? AnsiString(" ") : FCaption);
+    TControlHost* H = Host();
+    if (!FAutoSize || !H) return;
+    const TSize S =
+        H->TextEngine().MeasureText(H->Font().Face, FCaption.empty() ? AnsiString(" ") : FCaption);
     SetBounds(Left(), Top(), S.cx, S.cy);
 }
 
@@ -42,6 +41,6 @@ void TLabel::Paint(TCanvas& Canvas) {
         Canvas.Brush.Color = Parent() ? Parent()->Color() : clBtnFace;
         Canvas.FillRect(ClientRect());
     }
-    if (TForm* F = ParentForm()) Canvas.Font = F->Font();
+    if (TControlHost* H = Host()) Canvas.Font = H->Font();
     Canvas.TextOut(0, 0, FCaption);
 }

@@ -17,7 +17,6 @@ class TLabel : public TGraphicControl {
     // Sizes the label to its text, when AutoSize is on.
     void AdjustBounds();
     void FontChanged() override;
-    bool Opaque() const override { return !FTransparent; }
 
   protected:
     void Paint(TCanvas& Canvas) override;
@@ -37,7 +36,6 @@ class TButton : public TGraphicControl {
     void SetDefault(bool Value) { FDefault = Value; }
     TNotifyEvent OnClick;
     void WndProc(TMessage& Message) override;
-    bool Opaque() const override { return true; }
 
   protected:
     void Paint(TCanvas& Canvas) override;

@@ -54,9 +54,6 @@ class ERegistryException : public Exception {
 class EInvalidOperation : public Exception {
     using Exception::Exception;
 };
-class EOutOfRange : public Exception {
-    using Exception::Exception;
-};
 
 // One argument of Format: "%d" takes a number, "%s" a text.
 using TFormatArg = std::variant<long long, AnsiString>;

@@ -8,7 +8,7 @@ if(NOT SETUP_SANITIZE AND NOT WIN32)
     find_library(SETUP_JPEG_ARCHIVE NAMES libjpeg.a)
 endif()
 add_library(vcl_base STATIC
-    Types.cpp SysUtils.cpp SysErrors.cpp Graphics.cpp CanvasText.cpp Jpeg.cpp Layout.cpp)
+    Types.cpp SysUtils.cpp SysErrors.cpp Graphics.cpp Jpeg.cpp Layout.cpp)
 target_include_directories(vcl_base PUBLIC ${PROJECT_SOURCE_DIR}/platform)
 if(SETUP_JPEG_ARCHIVE)
     target_include_directories(vcl_base PUBLIC ${JPEG_INCLUDE_DIRS})

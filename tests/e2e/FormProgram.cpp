@@ -5,6 +5,7 @@
 #include "HoverBevel.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
+#include "vcl/LayoutClasses.h"
 
 #include <chrono>
 #include <memory>
@@ -43,7 +44,9 @@ class TTestForm : public TForm {
 
 int main() {
     return RunProgram([] {
-        Application->Initialize();
+        Application->Initialize(CreateBackend());
+        RegisterStandardClasses();
+        RegisterHoverBevel();
         std::unique_ptr<TTestForm> Form(new TTestForm(nullptr));
         Form->ShowModal();
     });

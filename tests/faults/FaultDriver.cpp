@@ -15,7 +15,9 @@
 
 #include "DEMO_InitForm.h"
 #include "DEMO_Setup.h"
+#include "HoverBevel.h"
 #include "RegistryValues.h"
+#include "vcl/LayoutClasses.h"
 #include "vcl/backend/headless/Headless.h"
 
 #include <csignal>
@@ -65,11 +67,12 @@ int Launcher(const std::string& Mode, const std::string& Stem) {
     auto Owned = std::make_unique<TWatchingBackend>();
     TWatchingBackend* H = Owned.get();
     H->SetScreenSize(1024, 768);
-    SetBackend(std::move(Owned));
     H->OnMessageBox = [](const THeadlessBackend::TMessageBoxRecord& Box) {
         Say("box " + std::to_string(Box.Icon) + " " + Box.Text);
     };
-    Application->Initialize();
+    Application->Initialize(std::move(Owned));
+    RegisterStandardClasses();
+    RegisterHoverBevel();
     auto Form = std::make_unique<TDEMOAutorunF>(nullptr);
 
     if (Mode == "copy") {

@@ -7,6 +7,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/Layout.h"
+#include "vcl/LayoutClasses.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/backend/headless/Headless.h"
 
@@ -61,8 +62,9 @@ class TFuzzForm : public TForm {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    SetBackend(std::make_unique<THeadlessBackend>());
-    Application->Initialize();
+    Application->Initialize(std::make_unique<THeadlessBackend>());
+    RegisterStandardClasses();
+    RegisterHoverBevel();
     return 0;
 }
 

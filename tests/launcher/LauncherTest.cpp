@@ -2,6 +2,8 @@
 // registry store and real child processes.
 
 #include "DEMO_Setup.h"
+#include "HoverBevel.h"
+#include "vcl/LayoutClasses.h"
 #include "vcl/backend/headless/Headless.h"
 
 #include <gtest/gtest.h>
@@ -68,11 +70,12 @@ class TDEMOAutorunFTest : public ::testing::Test {
         auto B = std::make_unique<THeadlessBackend>();
         H = B.get();
         H->SetScreenSize(1024, 768);
-        SetBackend(std::move(B));
         H->OnMessageBox = [this](const THeadlessBackend::TMessageBoxRecord&) {
             CursorAtBox.push_back(Screen->Cursor());
         };
-        Application->Initialize();
+        Application->Initialize(std::move(B));
+        RegisterStandardClasses();
+        RegisterHoverBevel();
         Form.reset(new TDEMOAutorunF(nullptr));
     }
 
@@ -327,8 +330,7 @@ TEST_F(TDEMOAutorunFTest, InstallFailuresTable) {
         Form.reset();
         auto B = std::make_unique<THeadlessBackend>();
         H = B.get();
-        SetBackend(std::move(B));
-        Application->Initialize();
+        Application->Initialize(std::move(B));
         Form.reset(new TDEMOAutorunF(nullptr));
         C.Arrange();
 

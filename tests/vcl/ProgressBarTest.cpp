@@ -102,7 +102,7 @@ TEST_F(ProgressBarTest, PanelAndLabel) {
     EXPECT_EQ(F->Panel1->BoundsRect(), Bounds(0, 0, 234, 49));
     EXPECT_EQ(F->Label1->Parent(), F->Panel1);
     F->Label1->SetCaption("Inicializace...");
-    const TSize S = Backend().MeasureText(F->Font().Face, "Inicializace...");
+    const TSize S = H->MeasureText(F->Font().Face, "Inicializace...");
     EXPECT_EQ(F->Label1->BoundsRect(), Bounds(8, 8, S.cx, S.cy));
     F->Show();
     F->Update();

@@ -20,7 +20,7 @@ class TBackendTest : public ::testing::Test {
             B->DestroyWindow(W);
     }
     TNativeWindow Make(TWindowKind Kind, const TRect& Bounds, TNativeWindow Owner = 0) {
-        TNativeWindow W = B->CreateWindow(Kind, Bounds, "Ukon\xE8it", Owner);
+        TNativeWindow W = B->CreateNativeWindow(Kind, Bounds, "Ukon\xE8it", Owner);
         FMade.push_back(W);
         return W;
     }
@@ -228,7 +228,7 @@ TEST_F(TBackendTest, TextIsMeasuredAndDrawnInsideTheClip) {
     TPixelBuffer P;
     P.Resize(100, 30);
     std::fill(P.Pixels.begin(), P.Pixels.end(), 0xFFFFFFu);
-    B->DrawText(P, Bounds(0, 0, 100, 30), {5, 5}, Font, 0x000000, "Ukon\xE8it");
+    B->DrawString(P, Bounds(0, 0, 100, 30), {5, 5}, Font, 0x000000, "Ukon\xE8it");
     int Inked = 0;
     for (int Y = 0; Y < 30; ++Y)
         for (int X = 0; X < 100; ++X)
@@ -239,7 +239,7 @@ TEST_F(TBackendTest, TextIsMeasuredAndDrawnInsideTheClip) {
     EXPECT_GT(Inked, 20);
 
     std::fill(P.Pixels.begin(), P.Pixels.end(), 0xFFFFFFu);
-    B->DrawText(P, Bounds(0, 0, 12, 30), {5, 5}, Font, 0x000000, "Ukon\xE8it");
+    B->DrawString(P, Bounds(0, 0, 12, 30), {5, 5}, Font, 0x000000, "Ukon\xE8it");
     for (int Y = 0; Y < 30; ++Y)
         for (int X = 12; X < 100; ++X)
             EXPECT_EQ(P.At(X, Y), 0xFFFFFFu) << "outside the clip: " << X << "," << Y;

@@ -3,6 +3,7 @@
 // pixel buffer and decides everything else (routing, capture, hover, hints, timers, double clicks); a back
 // end only owns native windows, presents pixels, reports input and measures and draws text.
 
+#include "vcl/Graphics.h"
 #include "vcl/Types.h"
 
 #include <cstdint>
@@ -38,14 +39,14 @@ struct TBackendEvent {
     TRect Rect;
 };
 
-class TBackend {
+class TBackend : public TTextEngine {
   public:
     virtual ~TBackend() = default;
 
     // Windows. Bounds are in screen coordinates; the client area is the whole window (no frames).
     // Owner is the window a Dialog or StayOnTop window belongs to (0: the application).
-    virtual TNativeWindow CreateWindow(TWindowKind Kind, const TRect& Bounds, const std::string& Caption,
-                                       TNativeWindow Owner) = 0;
+    virtual TNativeWindow CreateNativeWindow(TWindowKind Kind, const TRect& Bounds,
+                                             const std::string& Caption, TNativeWindow Owner) = 0;
     virtual void DestroyWindow(TNativeWindow W) = 0;
     virtual void ShowWindow(TNativeWindow W, bool Visible) = 0;
     virtual void MoveWindow(TNativeWindow W, const TRect& Bounds) = 0;
@@ -83,10 +84,7 @@ class TBackend {
     // chunk of a copy. Once true, the next WaitEvent reports Terminate.
     virtual bool StopRequested() { return false; }
 
-    // Text, 8-bit Windows-1250. One path both measures and draws; Draw clips to Clip.
-    virtual TSize MeasureText(const TFontSpec& Font, const std::string& Text) = 0;
-    virtual void DrawText(TPixelBuffer& Target, const TRect& Clip, TPoint Origin, const TFontSpec& Font,
-                          std::uint32_t Rgb, const std::string& Text) = 0;
+    // Text, 8-bit Windows-1250: MeasureText and DrawString of the text engine, one path for both.
 
     // Clock: milliseconds from an arbitrary start, never going back.
     virtual std::int64_t Now() = 0;
@@ -99,11 +97,6 @@ class TBackend {
     }
 };
 
-// The back end of this program, made by the factory file of the back end it was linked with. Fails with one
+// The back end of this program, made by the factory file of the back-end library it links. Fails with one
 // clear sentence (an exception carrying it) when the window system cannot be reached.
 std::unique_ptr<TBackend> CreateBackend();
-
-// The running program's back end: the one set last, else made by CreateBackend() on first use.
-TBackend& Backend();
-// Tests install the headless back end (or a fresh one) with this; it replaces any earlier one.
-void SetBackend(std::unique_ptr<TBackend> B);

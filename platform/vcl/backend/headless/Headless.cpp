@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-TNativeWindow THeadlessBackend::CreateWindow(TWindowKind Kind, const TRect& Bounds,
-                                             const std::string& Caption, TNativeWindow Owner) {
+TNativeWindow THeadlessBackend::CreateNativeWindow(TWindowKind Kind, const TRect& Bounds,
+                                                   const std::string& Caption, TNativeWindow Owner) {
     const TNativeWindow Id = FNextId++;
     TWindow& W = FWindows[Id];
     W.Id = Id;
@@ -17,7 +17,7 @@ TNativeWindow THeadlessBackend::CreateWindow(TWindowKind Kind, const TRect& Boun
 }
 
 TNativeWindow THeadlessBackend::AddForeignWindow(const TRect& Bounds) {
-    const TNativeWindow Id = CreateWindow(TWindowKind::Normal, Bounds, "foreign", 0);
+    const TNativeWindow Id = CreateNativeWindow(TWindowKind::Normal, Bounds, "foreign", 0);
     FWindows[Id].Foreign = true;
     FWindows[Id].Visible = true;
     return Id;
@@ -149,8 +149,8 @@ TSize THeadlessBackend::MeasureText(const TFontSpec& Font, const std::string& Te
     return {static_cast<int>(Text.size()) * CharWidth(Font), LineHeight(Font)};
 }
 
-void THeadlessBackend::DrawText(TPixelBuffer& Target, const TRect& Clip, TPoint Origin, const TFontSpec& Font,
-                                std::uint32_t Rgb, const std::string& Text) {
+void THeadlessBackend::DrawString(TPixelBuffer& Target, const TRect& Clip, TPoint Origin,
+                                  const TFontSpec& Font, std::uint32_t Rgb, const std::string& Text) {
     const int Cw = CharWidth(Font), Lh = LineHeight(Font);
     const TRect Area = IntersectRect(Clip, Bounds(0, 0, Target.Width, Target.Height));
     for (size_t I = 0; I < Text.size(); ++I) {

@@ -88,8 +88,8 @@ class THeadlessBackend : public TBackend {
     int LineHeight(const TFontSpec& Font) const;
 
     // The back-end interface.
-    TNativeWindow CreateWindow(TWindowKind Kind, const TRect& Bounds, const std::string& Caption,
-                               TNativeWindow Owner) override;
+    TNativeWindow CreateNativeWindow(TWindowKind Kind, const TRect& Bounds, const std::string& Caption,
+                                     TNativeWindow Owner) override;
     void DestroyWindow(TNativeWindow W) override { RemoveWindow(W); }
     void ShowWindow(TNativeWindow W, bool Visible) override;
     void MoveWindow(TNativeWindow W, const TRect& Bounds) override;
@@ -109,8 +109,8 @@ class THeadlessBackend : public TBackend {
     // A queued RequestTerminate, seen without taking it.
     bool StopRequested() override;
     TSize MeasureText(const TFontSpec& Font, const std::string& Text) override;
-    void DrawText(TPixelBuffer& Target, const TRect& Clip, TPoint Origin, const TFontSpec& Font,
-                  std::uint32_t Rgb, const std::string& Text) override;
+    void DrawString(TPixelBuffer& Target, const TRect& Clip, TPoint Origin, const TFontSpec& Font,
+                    std::uint32_t Rgb, const std::string& Text) override;
     std::int64_t Now() override { return FNow; }
     bool NativeMessageBox(const std::string& Text, const std::string& Caption, unsigned Icon,
                           TNativeWindow Owner) override;

@@ -17,8 +17,8 @@ class TWin32Backend final : public TBackend {
     TWin32Backend(); // raises Exception with one sentence when the window class cannot be registered
     ~TWin32Backend() override;
 
-    TNativeWindow CreateWindow(TWindowKind Kind, const TRect& Bounds, const std::string& Caption,
-                               TNativeWindow Owner) override;
+    TNativeWindow CreateNativeWindow(TWindowKind Kind, const TRect& Bounds, const std::string& Caption,
+                                     TNativeWindow Owner) override;
     void DestroyWindow(TNativeWindow W) override;
     void ShowWindow(TNativeWindow W, bool Visible) override;
     void MoveWindow(TNativeWindow W, const TRect& Bounds) override;
@@ -44,8 +44,8 @@ class TWin32Backend final : public TBackend {
     bool StopRequested() override;
 
     TSize MeasureText(const TFontSpec& Font, const std::string& Text) override;
-    void DrawText(TPixelBuffer& Target, const TRect& Clip, TPoint Origin, const TFontSpec& Font,
-                  std::uint32_t Rgb, const std::string& Text) override;
+    void DrawString(TPixelBuffer& Target, const TRect& Clip, TPoint Origin, const TFontSpec& Font,
+                    std::uint32_t Rgb, const std::string& Text) override;
 
     std::int64_t Now() override;
 

@@ -94,8 +94,8 @@ TSize TWin32Backend::MeasureText(const TFontSpec& Font, const std::string& Text)
     return FText.Measure(Font, Text);
 }
 
-void TWin32Backend::DrawText(TPixelBuffer& Target, const TRect& Clip, TPoint Origin, const TFontSpec& Font,
-                             std::uint32_t Rgb, const std::string& Text) {
+void TWin32Backend::DrawString(TPixelBuffer& Target, const TRect& Clip, TPoint Origin, const TFontSpec& Font,
+                               std::uint32_t Rgb, const std::string& Text) {
     FText.Draw(Target, Clip, Origin, Font, Rgb, Text);
 }
 
@@ -109,4 +109,8 @@ bool TWin32Backend::NativeMessageBox(const std::string& Text, const std::string&
     FCapture = nullptr;
     MessageBoxW(OwnerWindow, WideFromCp1250(Text).c_str(), WideFromCp1250(Caption).c_str(), Style);
     return true;
+}
+
+std::unique_ptr<TBackend> CreateBackend() {
+    return std::make_unique<TWin32Backend>();
 }

@@ -34,8 +34,8 @@ TWin32Backend::TWin* TWin32Backend::Find(HWND H) {
     return It == FWindows.end() ? nullptr : &It->second;
 }
 
-TNativeWindow TWin32Backend::CreateWindow(TWindowKind Kind, const TRect& Bounds, const std::string& Caption,
-                                          TNativeWindow Owner) {
+TNativeWindow TWin32Backend::CreateNativeWindow(TWindowKind Kind, const TRect& Bounds,
+                                                const std::string& Caption, TNativeWindow Owner) {
     DWORD Style = 0, ExStyle = 0;
     StylesFor(Kind, Style, ExStyle);
     HWND OwnerWindow = Find(AsHwnd(Owner)) ? AsHwnd(Owner) : FApplication;

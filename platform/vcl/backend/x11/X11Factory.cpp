@@ -143,7 +143,7 @@ TSize TX11Backend::MeasureText(const TFontSpec& Font, const std::string& Text) {
     return FText.Measure(Font, Text);
 }
 
-void TX11Backend::DrawText(TPixelBuffer& Target, const TRect& Clip, TPoint Origin, const TFontSpec& Font,
-                           std::uint32_t Rgb, const std::string& Text) {
+void TX11Backend::DrawString(TPixelBuffer& Target, const TRect& Clip, TPoint Origin, const TFontSpec& Font,
+                             std::uint32_t Rgb, const std::string& Text) {
     FText.Draw(Target, Clip, Origin, Font, Rgb, Text);
 }

@@ -55,8 +55,8 @@ TNativeWindow TX11Backend::MainWindow() {
     return Any;
 }
 
-TNativeWindow TX11Backend::CreateWindow(TWindowKind Kind, const TRect& Bounds, const std::string& Caption,
-                                        TNativeWindow Owner) {
+TNativeWindow TX11Backend::CreateNativeWindow(TWindowKind Kind, const TRect& Bounds,
+                                              const std::string& Caption, TNativeWindow Owner) {
     if (x11::DisplayLost) return 0;
     XSetWindowAttributes A{};
     A.background_pixmap = x11::NoneId; // nothing is cleared: every pixel comes from the presented copy

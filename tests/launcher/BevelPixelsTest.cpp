@@ -1,4 +1,4 @@
-#include "CoreFixture.h"
+#include "HoverFixture.h"
 
 namespace {
 class BevelPixelsTest : public HoverFormTest {

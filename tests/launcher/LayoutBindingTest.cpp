@@ -1,4 +1,4 @@
-#include "CoreFixture.h"
+#include "HoverFixture.h"
 
 #include "vcl/ExtCtrls.h"
 
@@ -37,7 +37,7 @@ std::string Layout(const std::string& ImageProps, const std::string& BevelProps)
            "end\n";
 }
 
-using LayoutBindingTest = CoreTest;
+using LayoutBindingTest = HoverTest;
 
 TEST_F(LayoutBindingTest, BuildsControlsPictureAndEvents) {
     TTextForm F(Layout("    Picture = 'background.jpg'\n", "    OnClick = Clicked\n"));

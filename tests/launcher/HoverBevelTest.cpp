@@ -1,4 +1,4 @@
-#include "CoreFixture.h"
+#include "HoverFixture.h"
 
 namespace {
 class HoverBevelTest : public HoverFormTest {
@@ -113,7 +113,7 @@ TEST_F(HoverBevelTest, NoRepaintWhenTheLookIsAlreadyCurrent) {
     Release(); // hover again
     Before = H->PresentCount(W);
     B->Perform(CM_MOUSEENTER); // an enter while already hovering
-    Application->Settle();
+    Settle();
     EXPECT_EQ(H->PresentCount(W), Before);
     EXPECT_FALSE(F->PaintPending());
 }
@@ -191,7 +191,7 @@ TEST_F(HoverBevelTest, MessagesByNumberAndTheCancelledCaptureRelease) {
     R->SetBounds(200, 10, 60, 30);
     R->OnClick = TNotifyEvent::Bind(F.get(), &THoverForm::Click);
     F->OnAnyClick = [](TObject*) { ShowPlainMessage("x"); };
-    Application->Settle();
+    Settle();
     MoveTo(F.get(), 210, 20);
     Press();
     Release();
@@ -217,7 +217,7 @@ TEST_F(HoverBevelTest, OverlappingSiblingsTheLaterOneWins) {
     } CE{EarlyClicks}, CL{LateClicks};
     Early->OnClick = TNotifyEvent::Bind(&CE, &TCounter::Count);
     Late->OnClick = TNotifyEvent::Bind(&CL, &TCounter::Count);
-    Application->Settle();
+    Settle();
     MoveTo(F.get(), 270, 30); // the shared part
     EXPECT_EQ(Look(Late), Hover);
     EXPECT_EQ(Look(Early), AtRest);
@@ -234,7 +234,7 @@ TEST_F(HoverBevelTest, OverlappingSiblingsTheLaterOneWins) {
 
 TEST_F(HoverBevelTest, HiddenControlGetsNothingAndIsNotPainted) {
     B->SetVisible(false);
-    Application->Settle();
+    Settle();
     Inside();
     EXPECT_EQ(Look(B), AtRest);
     Press();
@@ -263,13 +263,13 @@ TEST_F(HoverBevelTest, ForeignWindowOverTheControlCountsAsLeaving) {
     Inside();
     EXPECT_EQ(Look(B), Hover);
     const TNativeWindow Foreign = H->AddForeignWindow(Bounds(F->Left() + 50, F->Top() + 100, 200, 100));
-    Application->Settle(); // the idle step finds none of our windows under the pointer
+    Settle(); // the idle step finds none of our windows under the pointer
     EXPECT_EQ(Look(B), AtRest);
     Press(); // the press goes to the other program
     EXPECT_TRUE(F->Clicks.empty());
     Release();
     H->RemoveWindow(Foreign);
-    Application->Settle();
+    Settle();
     EXPECT_EQ(Look(B), Hover);
 }
 } // namespace

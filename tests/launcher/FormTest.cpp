@@ -1,4 +1,4 @@
-#include "CoreFixture.h"
+#include "HoverFixture.h"
 
 namespace {
 TEST(TitleRule, ProgramFileNames) {
@@ -32,7 +32,7 @@ TEST(ErrorDisplayRule, FullStopAppendedAboveTheFullStop) {
         EXPECT_EQ(ErrorDisplayText(Message), Shown) << Message;
 }
 
-using FormTest = CoreTest;
+using FormTest = HoverTest;
 
 TEST_F(FormTest, CentredOnThePrimaryScreen) {
     const std::tuple<int, int, int, int> Cases[] = {
@@ -192,14 +192,14 @@ TEST_F(FormTest, PointerShapes) {
 TEST_F(FormTest, ExposedRegionIsPresentedAgainFromTheBuffer) {
     THoverForm F(nullptr);
     F.Show();
-    Application->Settle();
+    Settle();
     const int Before = H->PresentCount(F.Handle());
     TBackendEvent E;
     E.Kind = TBackendEvent::Expose;
     E.Window = F.Handle();
     E.Rect = Bounds(10, 20, 30, 40);
     H->Queue(E);
-    Application->Settle();
+    Settle();
     EXPECT_EQ(H->PresentCount(F.Handle()), Before + 1);
     EXPECT_EQ(H->Window(F.Handle())->PresentedRegions.back(), Bounds(10, 20, 30, 40));
 }

@@ -1,4 +1,4 @@
-#include "CoreFixture.h"
+#include "HoverFixture.h"
 
 namespace {
 class HintTest : public HoverFormTest {
@@ -83,7 +83,7 @@ TEST_F(HintTest, CancelledByKeyButtonAndLeavingTheWindows) {
     Advance(500);
     ASSERT_NE(Hint(), 0u);
     H->PressKey(65);
-    Application->Settle();
+    Settle();
     EXPECT_EQ(Hint(), 0u);
 
     MoveTo(F.get(), 110, 80);
@@ -97,7 +97,7 @@ TEST_F(HintTest, CancelledByKeyButtonAndLeavingTheWindows) {
     Advance(500);
     ASSERT_NE(Hint(), 0u);
     H->MovePointer(5, 5); // off the program's windows
-    Application->Settle();
+    Settle();
     EXPECT_EQ(Hint(), 0u);
 }
 

@@ -1,15 +1,18 @@
-#include "CoreFixture.h"
+#include "HoverFixture.h"
 
 #include "vcl/Dialogs.h"
 
 namespace {
-// The toolkit's own message box, for window systems without a native one.
-// The toolkit's own message box, as the X11 back end shows it.
+// The toolkit's own message box, for window systems without a native one (the X11 back end shows it).
 class MessageBoxTest : public HoverFormTest {
   protected:
     void SetUp() override {
         HoverFormTest::SetUp();
         H->NativeMessageBoxes = false;
+    }
+    // The toolkit's box on the screen, found among the back end's windows, or nullptr.
+    TMessageForm* ShowingBox() const {
+        return dynamic_cast<TMessageForm*>(Screen->FindForm(H->TopWindow(TWindowKind::Dialog)));
     }
 };
 
@@ -25,7 +28,7 @@ TEST_F(MessageBoxTest, ModalCentredWithCaptionIconAndOkOnEnter) {
         W = *H->Window(Box);
         LauncherDisabled = !H->Window(F->Handle())->Enabled;
         IconCentre = H->Pixel(Box, 12 + 4, 12 + 16);
-        Text = TMessageForm::Showing()->Text();
+        Text = ShowingBox()->Text();
         H->PressKey(13);
     };
     EXPECT_EQ(Application->MessageBox("Cannot open file x.", "Setup", MB_OK | MB_ICONSTOP), IDOK);
@@ -41,7 +44,7 @@ TEST_F(MessageBoxTest, ModalCentredWithCaptionIconAndOkOnEnter) {
     EXPECT_EQ(Text, "Cannot open file x.");
     EXPECT_TRUE(H->Window(F->Handle())->Enabled); // enabled again
     EXPECT_EQ(H->ActiveWindow(), F->Handle());    // and active again
-    EXPECT_EQ(TMessageForm::Showing(), nullptr);
+    EXPECT_EQ(ShowingBox(), nullptr);
 }
 
 TEST_F(MessageBoxTest, EscapeAndTheOkButtonCloseItToo) {
@@ -49,7 +52,7 @@ TEST_F(MessageBoxTest, EscapeAndTheOkButtonCloseItToo) {
     EXPECT_EQ(Application->MessageBox("a", "b"), IDOK);
     int Step = 0;
     H->OnWait = [&] {
-        TMessageForm* M = TMessageForm::Showing();
+        TMessageForm* M = ShowingBox();
         ASSERT_NE(M, nullptr);
         const TRect B = M->OkButton()->BoundsRect();
         if (Step++ == 0) {
@@ -59,7 +62,7 @@ TEST_F(MessageBoxTest, EscapeAndTheOkButtonCloseItToo) {
         }
     };
     EXPECT_EQ(Application->MessageBox("a", "b"), IDOK);
-    EXPECT_EQ(TMessageForm::Showing(), nullptr);
+    EXPECT_EQ(ShowingBox(), nullptr);
 }
 
 // Under a modal box the other windows sleep: no hover looks, no clicks.
@@ -82,7 +85,7 @@ TEST_F(MessageBoxTest, WindowsUnderTheBoxTakeNoInput) {
     EXPECT_EQ(Look(F->HoverBevel5), AtRest);
     EXPECT_TRUE(F->Clicks.empty());
     H->OnWait = nullptr;
-    Application->Settle(); // awake again
+    Settle(); // awake again
     EXPECT_EQ(Look(F->HoverBevel5), Hover);
 }
 
@@ -90,7 +93,7 @@ TEST_F(MessageBoxTest, PlainMessageHasNoIcon) {
     std::uint32_t Corner = 0;
     H->OnWait = [&] {
         Corner = H->Pixel(H->TopWindow(TWindowKind::Dialog), 12 + 4, 12 + 16);
-        EXPECT_FALSE(TMessageForm::Showing()->StopIcon());
+        EXPECT_FALSE(ShowingBox()->StopIcon());
         H->PressKey(13);
     };
     ShowPlainMessage("ErrorCode: #0");
