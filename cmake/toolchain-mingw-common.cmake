@@ -18,10 +18,3 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_EXE_LINKER_FLAGS_MINSIZEREL_INIT "-s")
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 
-# In the project itself (not in the libraries built for it), every C++ source sees windows.h first, with the
-# names that the toolkit shares with it taken back: platform/vcl/backend/win32/Win32Headers.h.
-get_filename_component(SETUP_WINDOWS_HEADERS ${CMAKE_CURRENT_LIST_DIR}/../platform/vcl/backend/win32/Win32Headers.h
-                       ABSOLUTE)
-if(DEFINED SETUP_DEPS_PREFIX AND NOT CMAKE_CXX_FLAGS_INIT MATCHES "Win32Headers")
-    string(APPEND CMAKE_CXX_FLAGS_INIT " -include ${SETUP_WINDOWS_HEADERS}")
-endif()

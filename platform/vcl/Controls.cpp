@@ -27,7 +27,7 @@ TControlHost* TControl::Host() const {
     const TControl* C = this;
     while (C->FParent)
         C = C->FParent;
-    return dynamic_cast<TControlHost*>(const_cast<TControl*>(C));
+    return const_cast<TControl*>(C)->ControlHost();
 }
 
 TPoint TControl::FormOrigin() const {

@@ -88,6 +88,8 @@ class TControl : public TComponent {
     virtual void PaintControl(TCanvas&) {}
     // Called when the form's font has changed (after scaling, say).
     virtual void FontChanged() {}
+    // What a control that has no parent offers the controls on it: nothing, unless it is a form.
+    virtual TControlHost* ControlHost() { return nullptr; }
 
   protected:
     virtual void Click() {}

@@ -45,6 +45,8 @@ void NotifyFontChanged(TWinControl& W) {
     }
 }
 
+} // namespace
+
 const TPropertyTable& FormProperties() {
     static const TPropertyTable T = [] {
         TPropertyTable P =
@@ -99,7 +101,6 @@ const TPropertyTable& FormProperties() {
     }();
     return T;
 }
-} // namespace
 
 TForm* GetParentForm(const TControl* C) {
     while (C && C->Parent())
@@ -111,20 +112,20 @@ TBackend& TForm::Backend() const {
     return TFormHost::Current().Backend();
 }
 
-TTextEngine& TForm::TextEngine() {
+TTextEngine& TForm::TextEngine() const {
     return Backend();
 }
 
 // One control of the program holds the capture at a time, whatever its form.
-TControl* TForm::CaptureControl() const {
+TControl* TForm::TControlsHost::CaptureControl() const {
     return TFormHost::Current().CaptureControl();
 }
 
-void TForm::SetCaptureControl(TControl* C) {
+void TForm::TControlsHost::SetCaptureControl(TControl* C) {
     TFormHost::Current().SetCaptureControl(C);
 }
 
-void TForm::ControlDestroying(TControl* C) {
+void TForm::TControlsHost::ControlDestroying(TControl* C) {
     TFormHost::Current().ControlDestroying(C);
 }
 
@@ -253,7 +254,7 @@ void TForm::PaintControls(TWinControl& Container, TPoint Origin, const TRect& Cl
 
 void TForm::WndProc(TMessage& Message) {
     if (Message.Msg == WM_CANCELMODE) {
-        TControl* C = CaptureControl();
+        TControl* C = TFormHost::Current().CaptureControl();
         if (C && C != this && GetParentForm(C) == this) {
             C->Perform(WM_CANCELMODE);
             return;
@@ -268,7 +269,7 @@ void TForm::UpdatePointerShape() {
     if (!FHandle || !Visible()) return;
     TCursor Shape = TFormHost::Current().ScreenCursor();
     if (Shape == crDefault) {
-        TControl* C = CaptureControl();
+        TControl* C = TFormHost::Current().CaptureControl();
         if (!C || GetParentForm(C) != this) {
             const TPoint S = Backend().PointerPos();
             C = ControlAtPos({S.X - Left(), S.Y - Top()}, false);
@@ -325,7 +326,7 @@ void TForm::MouseEvent(const TBackendEvent& Event) {
         Msg = ButtonMessage(Event.Button, Event.Kind, Double);
     }
 
-    TControl* Target = CaptureControl();
+    TControl* Target = TFormHost::Current().CaptureControl();
     if (!Target || GetParentForm(Target) != this) Target = ControlAtPos(P, false);
     if (!Target) Target = this;
     if (Msg == WM_MOUSEMOVE) {

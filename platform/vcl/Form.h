@@ -18,7 +18,7 @@ constexpr TModalResult mrOk = 1;
 constexpr TModalResult mrCancel = 2;
 
 // A control with a native window of its own: it composes its children into a pixel buffer and presents it.
-class TForm : public TWinControl, public TControlHost {
+class TForm : public TWinControl {
   public:
     explicit TForm(TComponent* AOwner);
     ~TForm() override;
@@ -36,7 +36,7 @@ class TForm : public TWinControl, public TControlHost {
     int ClientHeight() const { return Height(); }
     void SetClientWidth(int Value) { SetWidth(Value); }
     void SetClientHeight(int Value) { SetHeight(Value); }
-    TFont& Font() override { return FFont; }
+    TFont& Font() { return FFont; }
     int PixelsPerInch() const { return FPixelsPerInch; }
     void SetPixelsPerInch(int Value) { FPixelsPerInch = Value; }
     int TextHeight() const { return FTextHeight; }
@@ -58,27 +58,25 @@ class TForm : public TWinControl, public TControlHost {
     void Show();
     void Hide();
     // Paints what is invalid and presents it at once, without a turn of any message loop.
-    void Update() override;
+    void Update();
     void Repaint();
 
     // The native window; created when the form is first shown, 0 before.
     TNativeWindow Handle() const { return FHandle; }
-    bool HandleAllocated() const override { return FHandle != 0; }
+    bool HandleAllocated() const { return FHandle != 0; }
     // While another window runs modally this one takes no input, and the idle step passes it by.
     bool InputEnabled() const { return FInputEnabled; }
     void SetInputEnabled(bool Value);
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
     // Toolkit internals, used by controls and the application.
-    void InvalidateRect(const TRect& R) override; // client coordinates
+    void InvalidateRect(const TRect& R); // client coordinates
     void Invalidate() override { InvalidateRect(ClientRect()); }
     bool PaintPending() const { return FHandle != 0 && Visible() && !FInvalid.IsEmpty(); }
     void DispatchEvent(const TBackendEvent& Event);
-    void UpdatePointerShape() override;
-    TTextEngine& TextEngine() override;
-    TControl* CaptureControl() const override;
-    void SetCaptureControl(TControl* C) override;
-    void ControlDestroying(TControl* C) override;
+    void UpdatePointerShape();
+    TControlHost* ControlHost() override { return &FControlHost; }
+    TTextEngine& TextEngine() const;
 
   protected:
     // Reads the embedded layout of that name and builds the form from it: the form's settings, the children
@@ -93,6 +91,24 @@ class TForm : public TWinControl, public TControlHost {
     virtual void DoKey(unsigned) {}
 
   private:
+    // What the form offers the controls on it, as a member rather than a second base class.
+    class TControlsHost final : public TControlHost {
+      public:
+        explicit TControlsHost(TForm& Form) : F(Form) {}
+        TFont& Font() override { return F.Font(); }
+        TTextEngine& TextEngine() override { return F.TextEngine(); }
+        bool HandleAllocated() const override { return F.HandleAllocated(); }
+        void InvalidateRect(const TRect& R) override { F.InvalidateRect(R); }
+        void Update() override { F.Update(); }
+        void UpdatePointerShape() override { F.UpdatePointerShape(); }
+        TControl* CaptureControl() const override;
+        void SetCaptureControl(TControl* C) override;
+        void ControlDestroying(TControl* C) override;
+
+      private:
+        TForm& F;
+    };
+
     TBackend& Backend() const;
     void CreateHandle();
     void CenterOnScreen();
@@ -102,6 +118,7 @@ class TForm : public TWinControl, public TControlHost {
     void ScaleForResolution();
     void MouseEvent(const TBackendEvent& Event);
 
+    TControlsHost FControlHost{*this};
     TFormBorderStyle FBorderStyle = bsSizeable;
     TFormStyle FFormStyle = fsNormal;
     TPosition FPosition = poDesigned;
@@ -121,6 +138,9 @@ class TForm : public TWinControl, public TControlHost {
     std::int64_t FLastPressTime = 0;
     TPoint FLastPressPos;
 };
+
+// The form's own settings, as the root object of a layout sets them.
+const TPropertyTable& FormProperties();
 
 // The form a control lies on (the control itself for a form), or nullptr.
 TForm* GetParentForm(const TControl* C);

@@ -4,7 +4,20 @@
 
 #ifdef _WIN32
 
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
+// (after windows.h, which it needs)
+#include <shellapi.h>
+
+// The object model's own names that windows.h maps to A or W forms: taken back, so that they mean the same in
+// every file whether it sees windows.h or not. Calls to Win32 name the A or W form anyway.
+#undef MessageBox
+#undef TextOut
 
 #else
 

@@ -2,6 +2,7 @@
 // pixels presented and painted again from the kept copy, message translation, the wait, text and the pointer.
 
 #include "vcl/backend/Backend.h"
+#include "win32/Win32.h"
 
 #include <gtest/gtest.h>
 

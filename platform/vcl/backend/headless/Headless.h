@@ -3,9 +3,10 @@
 // include foreign windows (another program's); input is injected and queued; the clock only moves when a
 // test advances it or when the program waits with a deadline and nothing is queued.
 //
-// A test installs it with SetBackend and drives it:
-//   auto B = std::make_unique<THeadlessBackend>(); THeadlessBackend& H = *B; SetBackend(std::move(B));
-//   H.MovePointer(100, 80); Application->Settle();            // or inside a modal run, from H.OnWait
+// A test starts the application's run on it and drives it:
+//   auto B = std::make_unique<THeadlessBackend>(); THeadlessBackend& H = *B;
+//   Application->Initialize(std::move(B));
+//   H.MovePointer(100, 80); Application->ProcessMessages();   // or inside a modal run, from H.OnWait
 //   H.PressButton(); H.ReleaseButton(); H.Advance(500);
 //   H.Pixel(Form->Handle(), 0, 0); H.PresentCount(Form->Handle());
 // Message boxes: by default NativeMessageBox records each box (text, caption, icon) in MessageBoxes and calls

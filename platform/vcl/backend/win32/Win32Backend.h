@@ -5,8 +5,7 @@
 
 #include "Win32Text.h"
 #include "vcl/backend/Backend.h"
-
-#include "Win32Headers.h"
+#include "win32/Win32.h"
 
 #include <deque>
 #include <map>

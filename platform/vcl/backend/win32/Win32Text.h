@@ -3,8 +3,7 @@
 // toolkit's pixel buffer, so that measuring and drawing go the same way.
 
 #include "vcl/Types.h"
-
-#include "Win32Headers.h"
+#include "win32/Win32.h"
 
 #include <cstdint>
 #include <map>
