@@ -34,8 +34,9 @@ void TForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 
 // Centring on the primary screen: each coordinate truncated and raised to 0 when negative.
 void TForm::CenterOnScreen() {
-    const TSize S = Backend().ScreenSize();
-    SetBounds(std::max((S.cx - Width()) / 2, 0), std::max((S.cy - Height()) / 2, 0), Width(), Height());
+    const TRect M = Backend().PrimaryMonitor();
+    SetBounds(M.Left + std::max((M.Width() - Width()) / 2, 0),
+              M.Top + std::max((M.Height() - Height()) / 2, 0), Width(), Height());
 }
 
 void TForm::CreateHandle() {
@@ -140,7 +141,8 @@ void TForm::WndProc(TMessage& Message) {
 // control), or of its nearest parent that names one.
 void TForm::UpdatePointerShape() {
     if (!FHandle || !Visible()) return;
-    TCursor Shape = Screen->Cursor();
+    // A message box waits for the user, as the system's own does: the busy pointer is for the others.
+    TCursor Shape = WindowKind() == TWindowKind::Dialog ? crDefault : Screen->Cursor();
     if (Shape == crDefault) {
         TControl* C = Application->CaptureControl();
         if (!C || C->ParentForm() != this) {

@@ -167,6 +167,7 @@ class TApplication {
     void Idle();
     void CancelCapture();
     void CancelHint();
+    void CancelHintForInput(); // a key or a button
     void HintMouseMove(TControl* Under);
     void ControlDestroying(TControl* C);
     TControl* CaptureControl() const { return FCaptureControl; }

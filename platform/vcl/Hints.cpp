@@ -4,11 +4,12 @@
 #include <algorithm>
 
 namespace {
-// The system's status font.
-const TFontSpec HintFont{"MS Sans Serif", -11};
+TFontSpec StatusFont() {
+    return Backend().SystemFont(TBackend::TSystemFont::Status);
+}
 
 // Words go on a line while they fit; a word longer than the line stands alone.
-std::vector<AnsiString> WrapText(const AnsiString& Text, int MaxWidth) {
+std::vector<AnsiString> WrapText(const AnsiString& Text, const TFontSpec& HintFont, int MaxWidth) {
     std::vector<AnsiString> Lines;
     AnsiString Line;
     size_t I = 0;
@@ -56,7 +57,8 @@ class THintWindow {
     }
     void Show(const AnsiString& Text, TPoint Pointer) {
         const TSize Screen = Backend().ScreenSize();
-        const std::vector<AnsiString> Lines = WrapText(Text, Screen.cx - 6);
+        const TFontSpec HintFont = StatusFont();
+        const std::vector<AnsiString> Lines = WrapText(Text, HintFont, Screen.cx - 6);
         const int LineHeight = Backend().MeasureText(HintFont, " ").cy;
         int TextWidth = 0;
         for (const AnsiString& L : Lines)
@@ -154,6 +156,13 @@ void TApplication::CancelHint() {
     FHintControl = nullptr;
     FHintActive = false;
     KillTimer(FHintTimer);
+}
+
+// A hint that has hidden by time stays hidden, even after a key or a button, until the pointer leaves its
+// area.
+void TApplication::CancelHintForInput() {
+    const bool HiddenByTime = FHintControl && FHintActive && !FHintShowing && !FHintTimer;
+    if (!HiddenByTime) CancelHint();
 }
 
 bool TApplication::HintShowing() const {

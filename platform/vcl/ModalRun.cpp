@@ -29,7 +29,7 @@ void TApplication::DispatchOne(const TBackendEvent& E) {
         return;
     case TBackendEvent::Key:
     case TBackendEvent::ButtonDown:
-        CancelHint();
+        CancelHintForInput();
         break;
     default:
         break;
@@ -108,7 +108,10 @@ TDisabledWindows::~TDisabledWindows() {
 namespace {
 class TCursorRestore {
   public:
-    TCursorRestore() : FSaved(Screen->Cursor()) { Screen->SetCursor(crDefault); }
+    // A message box keeps the screen's pointer: the busy pointer stays over the windows it blocks.
+    explicit TCursorRestore(bool Reset) : FSaved(Screen->Cursor()) {
+        if (Reset) Screen->SetCursor(crDefault);
+    }
     ~TCursorRestore() { Screen->SetCursor(FSaved); }
 
   private:
@@ -120,7 +123,7 @@ int TForm::ShowModal() {
     if (Visible() || FModal) throw EInvalidOperation("Cannot make a visible window modal");
     Application->CancelCapture();
     Application->CancelHint();
-    TCursorRestore Cursor;
+    TCursorRestore Cursor(WindowKind() != TWindowKind::Dialog);
     TDisabledWindows Disabled(this);
     FModal = true;
     FModalResult = mrNone;

@@ -25,7 +25,7 @@ struct TBackendEvent {
         PointerMove, // Pos in client coordinates of Window
         ButtonDown,  // Button 1 left, 2 middle, 3 right
         ButtonUp,
-        Key,          // KeyCode: a Windows virtual-key code (VK_RETURN 13, VK_ESCAPE 27, ...)
+        Key, // KeyCode: a Windows virtual-key code (VK_RETURN 13, VK_ESCAPE 27, ...), 0 for a key without one
         CloseRequest, // the window system asks Window to close
         Terminate,    // the session ends or the process was asked to stop (SIGTERM, SIGINT, SIGHUP)
         Activate,     // Window became the active window (or 0: none of ours is)
@@ -71,6 +71,11 @@ class TBackend {
 
     // Screen.
     virtual TSize ScreenSize() = 0;
+    // The primary monitor in screen coordinates: windows are centred on it.
+    virtual TRect PrimaryMonitor() {
+        const TSize S = ScreenSize();
+        return Bounds(0, 0, S.cx, S.cy);
+    }
     virtual int PixelsPerInch() { return 96; }
 
     // Events: wait for the next event until Deadline (a Now() value; negative: no deadline). False on
@@ -84,6 +89,12 @@ class TBackend {
     virtual bool StopRequested() { return false; }
 
     // Text, 8-bit Windows-1250. One path both measures and draws; Draw clips to Clip.
+    // The system's fonts for hints (the status font) and message boxes. Given in points, 8 where the system
+    // names none, so they follow the resolution as Windows' own system fonts do.
+    enum class TSystemFont { Status, Message };
+    virtual TFontSpec SystemFont(TSystemFont) {
+        return {"MS Sans Serif", -((8 * PixelsPerInch() + 36) / 72)};
+    }
     virtual TSize MeasureText(const TFontSpec& Font, const std::string& Text) = 0;
     virtual void DrawText(TPixelBuffer& Target, const TRect& Clip, TPoint Origin, const TFontSpec& Font,
                           std::uint32_t Rgb, const std::string& Text) = 0;
