@@ -28,7 +28,7 @@ TMessageForm::TMessageForm(const AnsiString& Text, const AnsiString& Caption, bo
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
     SetCaption(Caption);
-    Font().Face = Backend().SystemFont(TBackend::TSystemFont::Message);
+    Font().Face = Backend().SystemFont(TBackend::TSystemFont::MessageFont);
     // The button grows with its font, as a system's message box does at a higher resolution.
     const int Ppi = Backend().PixelsPerInch();
     const int ButtonW = ButtonWidth * Ppi / 96, ButtonH = ButtonHeight * Ppi / 96;

@@ -5,7 +5,7 @@
 
 namespace {
 TFontSpec StatusFont() {
-    return Backend().SystemFont(TBackend::TSystemFont::Status);
+    return Backend().SystemFont(TBackend::TSystemFont::StatusFont);
 }
 
 // Words go on a line while they fit; a word longer than the line stands alone.

@@ -91,7 +91,7 @@ class TBackend {
     // Text, 8-bit Windows-1250. One path both measures and draws; Draw clips to Clip.
     // The system's fonts for hints (the status font) and message boxes. Given in points, 8 where the system
     // names none, so they follow the resolution as Windows' own system fonts do.
-    enum class TSystemFont { Status, Message };
+    enum class TSystemFont { StatusFont, MessageFont };
     virtual TFontSpec SystemFont(TSystemFont) {
         return {"MS Sans Serif", -((8 * PixelsPerInch() + 36) / 72)};
     }
