@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 // A back end on the session's display, with one shown and focused window.
@@ -51,15 +53,27 @@ TEST(X11Backend, EveryKeyIsReportedThoseWithoutAVirtualKeyCodeAsZero) {
     }
 }
 
-// The primary monitor: the whole screen of a server with one; the first of Xephyr's two heads side by side.
-TEST(X11Backend, PrimaryMonitor) {
-    {
-        TXSession X(false);
+// The primary monitor: RandR's where the server has it (Xephyr's two heads side by side give the first), else
+// Xinerama's first head (Xvfb's own heads all lie at 0,0), else the whole screen.
+TEST(X11Backend, PrimaryMonitorFromRandrElseXineramaElseTheWholeScreen) {
+    const std::vector<std::string> TwoHeads{"-screen", "0", "800x600x24", "-screen", "1", "1024x768x24"};
+    std::vector<std::string> XineramaOnly = TwoHeads;
+    XineramaOnly.insert(XineramaOnly.end(), {"+xinerama", "-extension", "RANDR"});
+    struct TCase {
+        const char* Name;
+        bool Xephyr;
+        std::vector<std::string> XvfbArgs;
+        TRect Primary;
+    } Cases[] = {
+        {"one screen", false, {}, Bounds(0, 0, 1024, 768)},
+        {"Xephyr, two heads side by side", true, {}, Bounds(0, 0, 1024, 768)},
+        {"Xinerama without RandR", false, XineramaOnly, Bounds(0, 0, 800, 600)},
+        {"neither", false, {"-screen", "0", "1024x768x24", "-extension", "RANDR"}, Bounds(0, 0, 1024, 768)},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TXSession X(false, C.Xephyr, C.XvfbArgs);
         TBackendOn On(X);
-        EXPECT_EQ(On.B->PrimaryMonitor(), Bounds(0, 0, 1024, 768));
+        EXPECT_EQ(On.B->PrimaryMonitor(), C.Primary);
     }
-    TXSession X(false, true);
-    TBackendOn On(X);
-    EXPECT_EQ(On.B->ScreenSize(), (TSize{2048, 768}));
-    EXPECT_EQ(On.B->PrimaryMonitor(), Bounds(0, 0, 1024, 768));
 }

@@ -154,12 +154,16 @@ std::string TXSession::StartServer(TProcess& Server, std::vector<std::string> Ar
     return ":" + Number.substr(0, Number.find('\n'));
 }
 
-TXSession::TXSession(bool WithWindowManager, bool TwoMonitors) {
+TXSession::TXSession(bool WithWindowManager, bool TwoMonitors, const std::vector<std::string>& XvfbArgs) {
     char Template[] = "/tmp/setup-e2e-XXXXXX";
     if (!mkdtemp(Template)) throw std::runtime_error("no temporary folder");
     FFolder = Template;
     const std::vector<std::string> Common{"-nolisten", "tcp", "-br", "-noreset"};
-    std::vector<std::string> Xvfb{"Xvfb", "-screen", "0", "1024x768x24"};
+    std::vector<std::string> Xvfb{"Xvfb"};
+    if (XvfbArgs.empty())
+        Xvfb.insert(Xvfb.end(), {"-screen", "0", "1024x768x24"});
+    else
+        Xvfb.insert(Xvfb.end(), XvfbArgs.begin(), XvfbArgs.end());
     Xvfb.insert(Xvfb.end(), Common.begin(), Common.end());
     if (!TwoMonitors) {
         FDisplay = StartServer(FServer, Xvfb, {}, FFolder + "/xvfb.log");

@@ -52,7 +52,9 @@ class TXSession {
   public:
     // Raises std::runtime_error when the server does not start. With two monitors the display is an Xephyr
     // (on a private Xvfb) with two 1024 x 768 heads side by side under Xinerama: a 2048 x 768 root.
-    explicit TXSession(bool WithWindowManager, bool TwoMonitors = false);
+    // XvfbArgs replace the Xvfb's screen (a single 1024 x 768 one).
+    explicit TXSession(bool WithWindowManager, bool TwoMonitors = false,
+                       const std::vector<std::string>& XvfbArgs = {});
     ~TXSession();
 
     const std::string& Display() const { return FDisplay; }
