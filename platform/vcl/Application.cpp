@@ -73,9 +73,9 @@ TCursor TApplication::ScreenCursor() const {
 }
 
 // The other windows sleep and the screen-wide pointer is put aside until the run ends.
-void TApplication::EnterModal(TForm* F) {
+void TApplication::EnterModal(TForm* F, bool KeepPointer) {
     FModal.push_back({Screen->Cursor(), nullptr});
-    Screen->SetCursor(crDefault);
+    if (!KeepPointer) Screen->SetCursor(crDefault);
     FModal.back().Disabled = std::make_unique<TDisabledWindows>(F);
 }
 
@@ -132,7 +132,7 @@ void TApplication::DispatchOne(const TBackendEvent& E) {
         return;
     case TBackendEvent::Key:
     case TBackendEvent::ButtonDown:
-        CancelHint();
+        CancelHintForInput();
         break;
     default:
         break;

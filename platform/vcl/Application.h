@@ -69,6 +69,8 @@ class TApplication : public TFormHost {
     void CancelCapture() override;
     TControl* MouseControl() const { return FMouseControl; }
     void CancelHint() override { FHints.Cancel(); }
+    // A key or a button: cancels the hint unless it has hidden by time.
+    void CancelHintForInput() { FHints.CancelForInput(); }
     void HintMouseMove(TControl* Under) override { FHints.MouseMove(Under); }
     void ControlDestroying(TControl* C) override;
     using TTimerId = TTimerQueue::TTimerId;
@@ -79,7 +81,7 @@ class TApplication : public TFormHost {
     void FormCreated(TForm* F) override;
     void FormDestroying(TForm* F) override;
     TCursor ScreenCursor() const override;
-    void EnterModal(TForm* F) override;
+    void EnterModal(TForm* F, bool KeepPointer) override;
     void LeaveModal() override;
     bool ProcessOne();
     void DispatchOne(const TBackendEvent& Event);

@@ -28,6 +28,10 @@ TMessageForm::TMessageForm(const AnsiString& Text, const AnsiString& Caption, bo
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
     SetCaption(Caption);
+    Font().Face = Backend().SystemFont(TBackend::TSystemFont::MessageFont);
+    // The button grows with its font, as a system's message box does at a higher resolution.
+    const int Ppi = Backend().PixelsPerInch();
+    const int ButtonW = ButtonWidth * Ppi / 96, ButtonH = ButtonHeight * Ppi / 96;
     int TextWidth = 0;
     for (const AnsiString& L : FLines) {
         const TSize S = TextEngine().MeasureText(Font().Face, L.empty() ? AnsiString(" ") : L);
@@ -37,14 +41,14 @@ TMessageForm::TMessageForm(const AnsiString& Text, const AnsiString& Caption, bo
     FTextLeft = Margin + (StopIcon ? IconSize + Margin : 0);
     const int TextHeight = FLineHeight * static_cast<int>(FLines.size());
     const int ContentHeight = std::max(TextHeight, StopIcon ? IconSize : 0);
-    const int W = std::max(FTextLeft + TextWidth + Margin, ButtonWidth + 2 * Margin);
-    const int H = Margin + ContentHeight + Margin + ButtonHeight + Margin;
+    const int W = std::max(FTextLeft + TextWidth + Margin, ButtonW + 2 * Margin);
+    const int H = Margin + ContentHeight + Margin + ButtonH + Margin;
     SetBounds(0, 0, W, H);
     FButton = new TButton(this);
     FButton->SetParent(this);
     FButton->SetCaption("OK");
     FButton->SetDefault(true);
-    FButton->SetBounds((W - ButtonWidth) / 2, H - Margin - ButtonHeight, ButtonWidth, ButtonHeight);
+    FButton->SetBounds((W - ButtonW) / 2, H - Margin - ButtonH, ButtonW, ButtonH);
     FButton->OnClick = TNotifyEvent::Bind(this, &TMessageForm::OkClick);
 }
 

@@ -161,8 +161,9 @@ void TForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 
 // Centring on the primary screen: each coordinate truncated and raised to 0 when negative.
 void TForm::CenterOnScreen() {
-    const TSize S = Backend().ScreenSize();
-    SetBounds(std::max((S.cx - Width()) / 2, 0), std::max((S.cy - Height()) / 2, 0), Width(), Height());
+    const TRect M = Backend().PrimaryMonitor();
+    SetBounds(M.Left + std::max((M.Width() - Width()) / 2, 0),
+              M.Top + std::max((M.Height() - Height()) / 2, 0), Width(), Height());
 }
 
 void TForm::CreateHandle() {
@@ -267,7 +268,8 @@ void TForm::WndProc(TMessage& Message) {
 // control), or of its nearest parent that names one.
 void TForm::UpdatePointerShape() {
     if (!FHandle || !Visible()) return;
-    TCursor Shape = TFormHost::Current().ScreenCursor();
+    // A message box waits for the user, as the system's own does: the busy pointer is for the others.
+    TCursor Shape = WindowKind() == TWindowKind::Dialog ? crDefault : TFormHost::Current().ScreenCursor();
     if (Shape == crDefault) {
         TControl* C = TFormHost::Current().CaptureControl();
         if (!C || GetParentForm(C) != this) {
@@ -380,7 +382,7 @@ int TForm::ShowModal() {
     TFormHost& Host = TFormHost::Current();
     Host.CancelCapture();
     Host.CancelHint();
-    Host.EnterModal(this);
+    Host.EnterModal(this, WindowKind() == TWindowKind::Dialog);
     struct TLeave {
         TFormHost& Host;
         ~TLeave() { Host.LeaveModal(); }

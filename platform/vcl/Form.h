@@ -90,6 +90,8 @@ class TForm : public TWinControl {
     void Paint(TCanvas& Canvas) override;
     virtual void DoKey(unsigned) {}
 
+    TBackend& Backend() const;
+
   private:
     // What the form offers the controls on it, as a member rather than a second base class.
     class TControlsHost final : public TControlHost {
@@ -109,7 +111,6 @@ class TForm : public TWinControl {
         TForm& F;
     };
 
-    TBackend& Backend() const;
     void CreateHandle();
     void CenterOnScreen();
     void SetVisibleFlag(bool Value) override;

@@ -28,9 +28,10 @@ class TFormHost {
     // The screen-wide pointer (crDefault when none is set).
     virtual TCursor ScreenCursor() const = 0;
     virtual void HandleException(const std::exception& E) = 0;
-    // A modal run of F: the other windows take no input and the screen-wide pointer is put aside until the
-    // matching LeaveModal; in between, HandleMessage runs its turns.
-    virtual void EnterModal(TForm* F) = 0;
+    // A modal run of F: the other windows take no input until the matching LeaveModal, and the screen-wide
+    // pointer is put aside unless KeepPointer (a message box keeps the busy pointer over the windows it
+    // blocks); in between, HandleMessage runs its turns.
+    virtual void EnterModal(TForm* F, bool KeepPointer) = 0;
     virtual void LeaveModal() = 0;
     virtual void HandleMessage() = 0;
     virtual bool Terminated() const = 0;

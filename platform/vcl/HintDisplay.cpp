@@ -103,6 +103,11 @@ void THintDisplay::Cancel() {
     FTimers.Remove(FTimer);
 }
 
+void THintDisplay::CancelForInput() {
+    const bool HiddenByTime = FControl && FActive && !FShowing && !FTimer;
+    if (!HiddenByTime) Cancel();
+}
+
 void THintDisplay::ControlDestroying(TControl* C) {
     if (FControl == C) Cancel();
 }

@@ -25,6 +25,8 @@ class THintDisplay {
     // Each pointer move over one of the program's forms, with the control under it.
     void MouseMove(TControl* Under);
     void Cancel();
+    // A key or a button: a hint that has hidden by time stays hidden until the pointer leaves its area.
+    void CancelForInput();
     void ControlDestroying(TControl* C);
 
   private:

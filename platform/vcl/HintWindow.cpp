@@ -6,11 +6,9 @@
 #include <vector>
 
 namespace {
-// The system's status font.
-const TFontSpec HintFont{"MS Sans Serif", -11};
-
 // Words go on a line while they fit; a word longer than the line stands alone.
-std::vector<AnsiString> WrapText(TTextEngine& Text, const AnsiString& S, int MaxWidth) {
+std::vector<AnsiString> WrapText(TTextEngine& Text, const TFontSpec& HintFont, const AnsiString& S,
+                                 int MaxWidth) {
     std::vector<AnsiString> Lines;
     AnsiString Line;
     size_t I = 0;
@@ -38,7 +36,8 @@ THintWindow::~THintWindow() {
 
 void THintWindow::Show(const AnsiString& Text, TPoint Pointer) {
     const TSize Screen = FBackend.ScreenSize();
-    const std::vector<AnsiString> Lines = WrapText(FBackend, Text, Screen.cx - 6);
+    const TFontSpec HintFont = FBackend.SystemFont(TBackend::TSystemFont::StatusFont);
+    const std::vector<AnsiString> Lines = WrapText(FBackend, HintFont, Text, Screen.cx - 6);
     const int LineHeight = FBackend.MeasureText(HintFont, " ").cy;
     int TextWidth = 0;
     for (const AnsiString& L : Lines)

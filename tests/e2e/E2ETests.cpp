@@ -198,7 +198,9 @@ TEST_P(E2E, HintAppearsAfterThePauseBelowThePointerAndHidesLater) {
     EXPECT_GE(Shown - Moved, 250) << "the hint waits for its pause";
     EXPECT_EQ(X->Helper({"skips-taskbar", Hint->Id}), "1\n");
     EXPECT_EQ(Hint->X, PointerX);
-    EXPECT_GT(Hint->Y, PointerY);
+    // Just below the pointer's image (the hand): its rows below the hot spot, or 20 where they are unknown.
+    const std::string Below = X->Helper({"cursor-below"});
+    EXPECT_EQ(Hint->Y, PointerY + (Below == "none\n" ? 20 : std::stoi(Below))) << Below;
     TScreenshot Shot = X->Screenshot();
     int Background = 0;
     for (int Y = Hint->Y; Y < Hint->Y + Hint->Height; ++Y)
@@ -253,6 +255,26 @@ TEST_P(E2E, BusyHandlerShowsTheWatchAndTheProgressWindowAtOnce) {
     }
 }
 
+// The progress window had the focus; when it goes, the window below takes it back, so the program stays the
+// active one and the hint shows again without a click.
+TEST_P(E2E, AfterTheProgressWindowHasGoneTheHintShowsWithoutAClick) {
+    auto Shown = [&](auto Matches) {
+        for (auto& W : X->Windows())
+            if (W.Viewable && Matches(W)) return true;
+        return false;
+    };
+    auto Progress = [](const TWindowInfo& W) { return W.Width == 234 && W.Height == 49; };
+    auto Hint = [](const TWindowInfo& W) {
+        return W.OverrideRedirect && W.Type == "_NET_WM_WINDOW_TYPE_TOOLTIP";
+    };
+    MoveTo(300, 172);
+    X->Xdotool({"click", "1"});
+    ASSERT_TRUE(WaitFor([&] { return Shown(Progress); }, 2500));
+    ASSERT_TRUE(WaitFor([&] { return !Shown(Progress); }, 10000));
+    MoveTo(303, 175); // the press hid the hint: a move on the area starts its pause again
+    EXPECT_TRUE(WaitFor([&] { return Shown(Hint); }, 5000));
+}
+
 TEST_P(E2E, CloseRequestEndsTheProgramWithZero) {
     X->Helper({"close", MainWindow()->Id});
     EXPECT_EQ(Program.Wait(10000), 0) << ReadFile(Log);
@@ -284,6 +306,60 @@ TEST(E2EResolution, WindowFollowsTheServersXftDpi) {
     EXPECT_EQ(Shown[0].Height, 247);
     EXPECT_EQ(Shown[0].X, (1024 - 494) / 2);
     EXPECT_EQ(Shown[0].Y, (768 - 247) / 2);
+}
+
+// Two monitors side by side: the window and the progress window on the first, the primary one, not
+// straddling both in the middle of the 2048-pixel root.
+TEST(E2EMonitors, CentredOnThePrimaryOfTwoMonitors) {
+    TXSession X(false, true);
+    TProcess P = X.Start({E2E_PROGRAM});
+    auto Find = [&](int Width) -> std::optional<TWindowInfo> {
+        for (auto& W : X.Windows())
+            if (W.Viewable && W.Width == Width) return W;
+        return std::nullopt;
+    };
+    std::optional<TWindowInfo> Main, Progress;
+    ASSERT_TRUE(WaitFor([&] { return (Main = Find(WinW)).has_value(); }, 10000));
+    EXPECT_EQ(Main->X, WinX);
+    EXPECT_EQ(Main->Y, WinY);
+    X.Xdotool({"mousemove", std::to_string(WinX + 300), std::to_string(WinY + 172), "click", "1"});
+    ASSERT_TRUE(WaitFor([&] { return (Progress = Find(234)).has_value(); }, 5000));
+    EXPECT_EQ(Progress->X, (1024 - 234) / 2);
+    EXPECT_EQ(Progress->Y, (768 - 49) / 2);
+}
+
+// An error shown while the busy pointer is set (a failed copy): the watch stays over the windows the box
+// blocks, the launcher's and the progress window, until the handler puts the pointer back.
+TEST(E2EBusyBox, TheWatchStaysOverTheBlockedWindowsWhileTheBoxIsUp) {
+    TXSession X(false);
+    auto Geometry = [](const std::string& Signature) { return Signature.substr(0, Signature.find(':')); };
+    const std::string Watch = Geometry(X.Helper({"cursor-of", "watch"}));
+    if (Watch == "none\n") GTEST_SKIP() << "the pointer's image cannot be read (no XFixes)";
+    TProcess P = X.Start({"env", "E2E_BUSY_BOX=1", E2E_PROGRAM});
+    auto Find = [&](auto Matches) -> std::optional<TWindowInfo> {
+        for (auto& W : X.Windows())
+            if (W.Viewable && Matches(W)) return W;
+        return std::nullopt;
+    };
+    auto Box = [](const TWindowInfo& W) { return W.Type == "_NET_WM_WINDOW_TYPE_DIALOG"; };
+    ASSERT_TRUE(WaitFor(
+        [&] { return Find([](const TWindowInfo& W) { return W.Width == WinW; }).has_value(); }, 10000));
+    X.Xdotool({"mousemove", std::to_string(WinX + 300), std::to_string(WinY + 172), "click", "1"});
+    std::optional<TWindowInfo> Shown;
+    ASSERT_TRUE(WaitFor([&] { return (Shown = Find(Box)).has_value(); }, 5000));
+    const std::optional<TWindowInfo> Progress = Find([](const TWindowInfo& W) { return W.Width == 234; });
+    ASSERT_TRUE(Progress);
+    // A point of each window that the box does not cover.
+    for (auto [Px, Py] : {std::pair{WinX + 20, WinY + 20}, {Progress->X + 3, Progress->Y + 3}}) {
+        ASSERT_FALSE(Px >= Shown->X && Px < Shown->X + Shown->Width && Py >= Shown->Y &&
+                     Py < Shown->Y + Shown->Height);
+        X.Xdotool({"mousemove", std::to_string(Px), std::to_string(Py)});
+        EXPECT_TRUE(WaitFor([&] { return Geometry(X.Helper({"cursor"})) == Watch; }, 3000))
+            << Px << "," << Py;
+    }
+    X.Xdotool({"key", "Return"});
+    EXPECT_TRUE(WaitFor([&] { return !Find(Box); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return Geometry(X.Helper({"cursor"})) != Watch; }, 5000)) << "put back";
 }
 
 TEST(E2ENoDisplay, OneSentenceOnStandardErrorAndExitCodeOne) {

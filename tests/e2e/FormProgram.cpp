@@ -1,6 +1,7 @@
 // The end-to-end tests' program: a small form from a test layout, a picture with two hot areas over it, run
 // modally the way the launcher runs its window. The second area does what the launcher's copy does to the
-// screen: busy pointer, a progress window on top, and three seconds without a turn of any message loop.
+// screen: busy pointer, a progress window on top, and three seconds without a turn of any message loop; with
+// E2E_BUSY_BOX set, it shows an error in the plain message box instead, as a failed copy does.
 
 #include "HoverBevel.h"
 #include "vcl/ExtCtrls.h"
@@ -8,6 +9,7 @@
 #include "vcl/LayoutClasses.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -35,7 +37,10 @@ class TTestForm : public TForm {
             Progress->SetBounds(0, 0, 234, 49);
             Progress->Show();
             Progress->Update();
-            std::this_thread::sleep_for(std::chrono::seconds(3));
+            if (std::getenv("E2E_BUSY_BOX"))
+                ShowPlainMessage("Stream write error");
+            else
+                std::this_thread::sleep_for(std::chrono::seconds(3));
         }
         Repaint();
         Screen->SetCursor(Saved);

@@ -75,7 +75,8 @@ class LauncherE2E : public ::testing::Test {
         Argv.insert(Argv.end(), Command.begin(), Command.end());
         Launcher = X->Start(Argv, (Root / "launcher.log").string());
         ASSERT_TRUE(WaitFor([&] { return Main().has_value(); }, 10000)) << ReadAll(Root / "launcher.log");
-        ASSERT_TRUE(WaitFor([&] { return X->Screenshot().Pixel(WinX + 200, WinY + 5) != 0; }, 10000));
+        const int Left = Main()->X, Top = Main()->Y;
+        ASSERT_TRUE(WaitFor([&] { return X->Screenshot().Pixel(Left + Width / 2, Top + 5) != 0; }, 10000));
         X->Xdotool({"mousemove", "100", "100"});
     }
     // The first of the program's shown windows that Matches.
@@ -85,9 +86,11 @@ class LauncherE2E : public ::testing::Test {
         return std::nullopt;
     }
     std::optional<TWindowInfo> Main() {
-        return Find(
-            [](const TWindowInfo& W) { return !W.OverrideRedirect && W.Width == WinW && W.Height == WinH; });
+        return Find([&](const TWindowInfo& W) {
+            return !W.OverrideRedirect && W.Width == Width && W.Height == Height;
+        });
     }
+    int Width = WinW, Height = WinH; // the launcher's size at the server's resolution
     std::optional<TWindowInfo> Dialog() {
         return Find([](const TWindowInfo& W) { return W.Type == "_NET_WM_WINDOW_TYPE_DIALOG"; });
     }
@@ -284,5 +287,143 @@ TEST_F(LauncherE2E, ALongCopyHoldsNoPointerAndAStopRequestEndsItCleanly) {
         EXPECT_FALSE(fs::exists(Temp / "Rix7ins.tmp/DelTemp.exe"));
         EXPECT_FALSE(fs::exists(RunOnceValue()));
         EXPECT_FALSE(fs::exists(Root / "kvrx10d.started"));
+    }
+}
+
+namespace {
+// Windows' rounding of a * b / c.
+int MulDiv(int A, int B, int C) {
+    const long long P = static_cast<long long>(A) * B;
+    return static_cast<int>((P >= 0 ? P + C / 2 : P - C / 2) / C);
+}
+
+bool Yellow(std::uint32_t P) {
+    return (P >> 16 & 0xFF) > 170 && (P >> 8 & 0xFF) > 130 && (P & 0xFF) < 100;
+}
+bool Ink(std::uint32_t P) {
+    return (P >> 16 & 0xFF) + (P >> 8 & 0xFF) + (P & 0xFF) < 3 * 110;
+}
+
+// The rectangle that holds the ink of a text in Area of a screenshot (empty: no ink).
+struct TInk {
+    int Left = 1 << 20, Top = 1 << 20, Right = -1, Bottom = -1;
+    int Height() const { return Bottom - Top + 1; }
+};
+TInk InkIn(const TScreenshot& Shot, int X0, int Y0, int X1, int Y1) {
+    TInk R;
+    for (int Y = Y0; Y < Y1; ++Y)
+        for (int X = X0; X < X1; ++X)
+            if (Ink(Shot.Pixel(X, Y))) {
+                R.Left = std::min(R.Left, X);
+                R.Right = std::max(R.Right, X);
+                R.Top = std::min(R.Top, Y);
+                R.Bottom = std::max(R.Bottom, Y);
+            }
+    return R;
+}
+} // namespace
+
+// At 120 and 144 pixels per inch (Xft.dpi) the launcher scales by its font's new text height: the hot areas
+// still lie over the labels the picture carries under them, and the hint and the progress window's text are
+// in fonts large enough to read and fit their windows.
+TEST_F(LauncherE2E, AtHigherResolutionsTheAreasLieOverTheirLabelsAndTheTextsAreReadable) {
+    struct TArea {
+        int Left, Top, Right, Bottom;
+    };
+    const TArea Areas[] = {{24, 57, 377, 108}, {24, 113, 377, 164}, {295, 168, 377, 185}};
+    const fs::path Medium = ScriptMedium(true);
+    fs::resize_file(Medium / "SetupDat/kvrx10d.pck", 8ull << 30); // the progress window stays up
+    // The font's text height at each resolution (the window font -11 scaled, then measured); the status font
+    // is 8 points.
+    for (auto [Dpi, TextHeight] : {std::pair{120, 16}, {144, 20}}) {
+        SCOPED_TRACE(Dpi);
+        const auto Scale = [&, TextHeight = TextHeight](int V) { return MulDiv(V, TextHeight, 13); };
+        const int Em = MulDiv(8, Dpi, 72);
+        X->Helper({"resources", "Xft.dpi:\t" + std::to_string(Dpi)});
+        Width = Scale(WinW);
+        Height = Scale(WinH);
+        Start(Medium, SETUP_PROGRAM);
+        const TWindowInfo W = *Main();
+        EXPECT_EQ(W.X, (1024 - Width) / 2);
+
+        // Every yellow pixel of the picture below its title band (the bullets and the quit label) lies in a
+        // hot area, and each area has its share.
+        const TScreenshot Rest = X->Screenshot();
+        int Inside[3] = {}, Outside = 0;
+        for (int Y = Scale(57); Y < Height; ++Y)
+            for (int Xc = 0; Xc < Width; ++Xc) {
+                if (!Yellow(Rest.Pixel(W.X + Xc, W.Y + Y))) continue;
+                bool Found = false;
+                for (int I = 0; I < 3; ++I)
+                    if (Xc >= Scale(Areas[I].Left) && Xc < Scale(Areas[I].Right) &&
+                        Y >= Scale(Areas[I].Top) && Y < Scale(Areas[I].Bottom)) {
+                        ++Inside[I];
+                        Found = true;
+                    }
+                Outside += !Found;
+            }
+        EXPECT_EQ(Outside, 0);
+        for (int I = 0; I < 3; ++I)
+            EXPECT_GT(Inside[I], 20) << "area " << I;
+        // Each area's raised box along the scaled edges.
+        for (const TArea& A : Areas) {
+            X->Xdotool({"mousemove", std::to_string(W.X + Scale(A.Right) - 4),
+                        std::to_string(W.Y + Scale(A.Top) + 3)});
+            EXPECT_TRUE(WaitFor(
+                [&] {
+                    const TScreenshot Shot = X->Screenshot();
+                    return Shot.Pixel(W.X + Scale(A.Left), W.Y + Scale(A.Bottom) - 2) == Highlight &&
+                           Shot.Pixel(W.X + Scale(A.Right) - 1, W.Y + Scale(A.Bottom) - 2) == Shadow;
+                },
+                5000))
+                << A.Left << "," << A.Top;
+        }
+
+        // The install area's hint: the text in the status font at this resolution, inside its frame.
+        X->Xdotool({"mousemove", std::to_string(W.X + Scale(30)), std::to_string(W.Y + Scale(120))});
+        std::optional<TWindowInfo> Hint;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                return (Hint = Find([](const TWindowInfo& S) {
+                            return S.OverrideRedirect && S.Type == "_NET_WM_WINDOW_TYPE_TOOLTIP";
+                        }))
+                    .has_value();
+            },
+            5000));
+        const TScreenshot HintShot = X->Screenshot();
+        const TInk Text = InkIn(HintShot, Hint->X, Hint->Y, Hint->X + Hint->Width, Hint->Y + Hint->Height);
+        EXPECT_GT(Text.Left, Hint->X) << "fits";
+        EXPECT_LT(Text.Right, Hint->X + Hint->Width - 1) << "fits";
+        EXPECT_GT(Text.Top, Hint->Y) << "fits";
+        EXPECT_LT(Text.Bottom, Hint->Y + Hint->Height - 1) << "fits";
+        EXPECT_GE(Text.Height(), Em * 9 / 10) << "readable: the text is " << Text.Height() << " pixels high";
+
+        // "Inicializace..." above the bar of the progress window, in the window's scaled font.
+        X->Xdotool({"click", "1"});
+        std::optional<TWindowInfo> Progress;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                return (Progress = Find([&](const TWindowInfo& S) { return S.Width == Scale(234); }))
+                    .has_value();
+            },
+            10000));
+        EXPECT_EQ(Progress->Height, Scale(49));
+        const int BarTop = Progress->Y + Scale(24);
+        TInk Label;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                Label =
+                    InkIn(X->Screenshot(), Progress->X, Progress->Y, Progress->X + Progress->Width, BarTop);
+                return Label.Right >= 0;
+            },
+            5000));
+        EXPECT_GE(Label.Left, Progress->X + Scale(8)) << "fits";
+        EXPECT_LT(Label.Right, Progress->X + Progress->Width - 2) << "fits";
+        EXPECT_GT(Label.Top, Progress->Y + 1) << "fits";
+        EXPECT_GE(Label.Height(), MulDiv(11, Dpi, 96) * 6 / 10)
+            << "readable: " << Label.Height() << " pixels high";
+        Launcher.Signal(SIGTERM);
+        EXPECT_EQ(Launcher.Wait(10000), 0);
+        fs::remove_all(Temp / "Rix7ins.tmp");
     }
 }

@@ -3,6 +3,7 @@
 //                                override-redirect type name
 //   xhelper skips-taskbar ID     1 when window ID asks to be left off the taskbar, else 0
 //   xhelper cursor               a signature of the pointer's current image
+//   xhelper cursor-below         the rows of the pointer's image below its hot spot, to its last visible row
 //   xhelper cursor-of SHAPE      the signature of a cursor-font shape (hand2, left_ptr, watch), shown briefly
 //   xhelper close ID             a window manager's close request (WM_DELETE_WINDOW) to window ID
 //   xhelper cover X Y W H MS     another program's window over that rectangle of the screen for MS ms
@@ -111,6 +112,21 @@ std::string CursorSignature() {
 #endif
 }
 
+std::string CursorBelow() {
+#if !HAVE_XFIXES
+    return "none";
+#else
+    XFixesCursorImage* C = XFixesGetCursorImage(D);
+    if (!C) return "none";
+    int Last = -1;
+    for (int I = 0; I < C->width * C->height; ++I)
+        if ((C->pixels[I] >> 24) & 0xFF) Last = I / C->width;
+    const int Rows = Last - C->yhot + 1;
+    XFree(C);
+    return Last < 0 ? "none" : std::to_string(Rows);
+#endif
+}
+
 int CursorOf(const char* Name) {
     unsigned Shape = !std::strcmp(Name, "hand2")   ? XC_hand2
                      : !std::strcmp(Name, "watch") ? XC_watch
@@ -201,6 +217,8 @@ int main(int argc, char** argv) {
         ListWindows(DefaultRootWindow(D), 0);
     else if (Cmd == "cursor")
         std::printf("%s\n", CursorSignature().c_str());
+    else if (Cmd == "cursor-below")
+        std::printf("%s\n", CursorBelow().c_str());
     else if (Cmd == "cursor-of" && argc > 2)
         return CursorOf(argv[2]);
     else if (Cmd == "close" && argc > 2)

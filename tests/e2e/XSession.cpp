@@ -131,16 +131,13 @@ std::uint32_t TScreenshot::Pixel(int X, int Y) const {
     return (P[0] << 16) | (P[1] << 8) | P[2];
 }
 
-TXSession::TXSession(bool WithWindowManager) {
-    char Template[] = "/tmp/setup-e2e-XXXXXX";
-    if (!mkdtemp(Template)) throw std::runtime_error("no temporary folder");
-    FFolder = Template;
-    // Xvfb picks a free display itself and writes its number once it accepts connections.
+std::string TXSession::StartServer(TProcess& Server, std::vector<std::string> Argv,
+                                   const std::vector<std::string>& Env, const std::string& Log) {
+    // The server writes its display number once it accepts connections.
     int Pipe[2];
     if (pipe2(Pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    FServer = TProcess({"Xvfb", "-displayfd", std::to_string(Pipe[1]), "-screen", "0", "1024x768x24",
-                        "-nolisten", "tcp", "-br", "-noreset"},
-                       {}, FFolder + "/xvfb.log", Pipe[1]);
+    Argv.insert(Argv.begin() + 1, {"-displayfd", std::to_string(Pipe[1])});
+    Server = TProcess(Argv, Env, Log, Pipe[1]);
     close(Pipe[1]);
     std::string Number;
     pollfd Fd{Pipe[0], POLLIN, 0};
@@ -153,8 +150,31 @@ TXSession::TXSession(bool WithWindowManager) {
         Number.append(C, static_cast<size_t>(N));
     }
     close(Pipe[0]);
-    if (Number.find('\n') == std::string::npos) throw std::runtime_error("Xvfb did not start");
-    FDisplay = ":" + Number.substr(0, Number.find('\n'));
+    if (Number.find('\n') == std::string::npos) throw std::runtime_error(Argv[0] + " did not start");
+    return ":" + Number.substr(0, Number.find('\n'));
+}
+
+TXSession::TXSession(bool WithWindowManager, bool TwoMonitors, const std::vector<std::string>& XvfbArgs) {
+    char Template[] = "/tmp/setup-e2e-XXXXXX";
+    if (!mkdtemp(Template)) throw std::runtime_error("no temporary folder");
+    FFolder = Template;
+    const std::vector<std::string> Common{"-nolisten", "tcp", "-br", "-noreset"};
+    std::vector<std::string> Xvfb{"Xvfb"};
+    if (XvfbArgs.empty())
+        Xvfb.insert(Xvfb.end(), {"-screen", "0", "1024x768x24"});
+    else
+        Xvfb.insert(Xvfb.end(), XvfbArgs.begin(), XvfbArgs.end());
+    Xvfb.insert(Xvfb.end(), Common.begin(), Common.end());
+    if (!TwoMonitors) {
+        FDisplay = StartServer(FServer, Xvfb, {}, FFolder + "/xvfb.log");
+    } else {
+        // Xvfb's own heads would all lie at 0,0, and it takes no added RandR monitors: Xephyr's lie side by
+        // side.
+        const std::string Host = StartServer(FHost, Xvfb, {}, FFolder + "/xvfb.log");
+        std::vector<std::string> Xephyr{"Xephyr", "-screen", "1024x768", "-screen", "1024x768", "+xinerama"};
+        Xephyr.insert(Xephyr.end(), Common.begin(), Common.end());
+        FDisplay = StartServer(FServer, Xephyr, {"DISPLAY=" + Host}, FFolder + "/xephyr.log");
+    }
     if (WithWindowManager) {
         FManager = TProcess({"openbox", "--sm-disable"}, Env(), FFolder + "/openbox.log");
         bool Ready = WaitFor(
@@ -170,6 +190,7 @@ TXSession::TXSession(bool WithWindowManager) {
 TXSession::~TXSession() {
     FManager = TProcess();
     FServer = TProcess();
+    FHost = TProcess();
     Run({"rm", "-rf", FFolder}, {});
 }
 

@@ -50,7 +50,11 @@ struct TWindowInfo {
 
 class TXSession {
   public:
-    explicit TXSession(bool WithWindowManager); // raises std::runtime_error when the server does not start
+    // Raises std::runtime_error when the server does not start. With two monitors the display is an Xephyr
+    // (on a private Xvfb) with two 1024 x 768 heads side by side under Xinerama: a 2048 x 768 root.
+    // XvfbArgs replace the Xvfb's screen (a single 1024 x 768 one).
+    explicit TXSession(bool WithWindowManager, bool TwoMonitors = false,
+                       const std::vector<std::string>& XvfbArgs = {});
     ~TXSession();
 
     const std::string& Display() const { return FDisplay; }
@@ -64,9 +68,12 @@ class TXSession {
     void EndSession() { FServer.Signal(SIGTERM); }
 
   private:
+    // Starts an X server that picks its own display number (-displayfd); returns it as ":N".
+    std::string StartServer(TProcess& Server, std::vector<std::string> Argv,
+                            const std::vector<std::string>& Env, const std::string& Log);
     std::string FDisplay;
     std::string FFolder;
-    TProcess FServer, FManager;
+    TProcess FHost, FServer, FManager;
 };
 
 // Polls Condition every 50 ms until it holds or TimeoutMs have passed; returns its last answer.

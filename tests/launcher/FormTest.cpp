@@ -1,5 +1,7 @@
 #include "HoverFixture.h"
 
+#include <algorithm>
+
 namespace {
 TEST(TitleRule, ProgramFileNames) {
     const std::pair<const char*, const char*> Cases[] = {
@@ -43,6 +45,28 @@ TEST_F(FormTest, CentredOnThePrimaryScreen) {
         F.Show();
         EXPECT_EQ(F.BoundsRect(), Bounds(Left, Top, 401, 201)) << W << "x" << Ht;
         EXPECT_EQ(H->Window(F.Handle())->Bounds, Bounds(Left, Top, 401, 201));
+    }
+}
+
+// With two monitors side by side, on the primary one, wherever it lies: forms and message boxes alike.
+TEST_F(FormTest, CentredOnThePrimaryMonitorOfSeveral) {
+    H->SetScreenSize(2048, 768);
+    H->NativeMessageBoxes = false;
+    for (const TRect& Monitor :
+         {Bounds(0, 0, 1024, 768), Bounds(1024, 0, 1024, 768), Bounds(1024, 0, 300, 100)}) {
+        H->SetPrimaryMonitor(Monitor);
+        THoverForm F(nullptr);
+        F.Show();
+        EXPECT_EQ(F.BoundsRect(), Bounds(Monitor.Left + std::max((Monitor.Width() - 401) / 2, 0),
+                                         Monitor.Top + std::max((Monitor.Height() - 201) / 2, 0), 401, 201));
+        TRect Box;
+        H->OnWait = [&] {
+            Box = H->Window(H->TopWindow(TWindowKind::Dialog))->Bounds;
+            H->PressKey(13);
+        };
+        ShowPlainMessage("x");
+        EXPECT_EQ(Box.Left, Monitor.Left + (Monitor.Width() - Box.Width()) / 2);
+        EXPECT_EQ(Box.Top, Monitor.Top + (Monitor.Height() - Box.Height()) / 2);
     }
 }
 

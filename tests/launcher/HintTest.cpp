@@ -46,6 +46,50 @@ TEST_F(HintTest, NotShownAgainOverTheSameAreaUntilThePointerLeftIt) {
     EXPECT_NE(Hint(), 0u);
 }
 
+// A key or a button over the area, after the hint hid by time, does not bring it back either; a key or a
+// button before that cancels it as usual.
+TEST_F(HintTest, NeitherAKeyNorAButtonBringsItBackAfterHidingByTime) {
+    const std::function<void()> Inputs[] = {[&] { H->PressKey(65); }, [&] { H->PressKey(0); },
+                                            [&] {
+                                                H->PressButton(3);
+                                                H->ReleaseButton(3);
+                                            }};
+    for (const auto& Input : Inputs) {
+        OnStrip();
+        OnArea0();
+        Advance(500);
+        ASSERT_NE(Hint(), 0u);
+        Advance(2500);
+        ASSERT_EQ(Hint(), 0u);
+        Input();
+        Settle();
+        MoveTo(F.get(), 130, 90);
+        Advance(3000);
+        EXPECT_EQ(Hint(), 0u);
+    }
+    OnStrip();
+    OnArea0();
+    Advance(500);
+    ASSERT_NE(Hint(), 0u);
+    H->PressKey(0); // a key without a virtual-key code
+    Settle();
+    EXPECT_EQ(Hint(), 0u);
+}
+
+// The status font is 8 points at the screen's resolution: 11 pixels at 96 dpi, 16 at 144.
+TEST_F(HintTest, FontFollowsTheResolution) {
+    for (const auto& [Ppi, Height] : {std::pair{120, -13}, {144, -16}}) {
+        H->SetPixelsPerInch(Ppi);
+        OnStrip();
+        OnArea0();
+        Advance(500);
+        ASSERT_NE(Hint(), 0u);
+        const TFontSpec Font{"MS Sans Serif", Height};
+        EXPECT_EQ(HintBounds().Width(), 32 * H->CharWidth(Font) + 6) << Ppi;
+        EXPECT_EQ(HintBounds().Height(), H->LineHeight(Font) + 4) << Ppi;
+    }
+}
+
 // Straight from one area onto another after the first hint was shown: the second shows at once, whether the
 // first is still showing or has hidden by time. A place without a hint in between restores the pause.
 TEST_F(HintTest, StraightAcrossShowsAtOnce) {

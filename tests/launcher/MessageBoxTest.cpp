@@ -89,6 +89,43 @@ TEST_F(MessageBoxTest, WindowsUnderTheBoxTakeNoInput) {
     EXPECT_EQ(Look(F->HoverBevel5), Hover);
 }
 
+// An error shown during a copy: the busy pointer stays over the windows the box blocks, as over a system's
+// message box; the box itself shows the arrow.
+TEST_F(MessageBoxTest, TheBusyPointerStaysWhileTheBoxIsUp) {
+    Screen->SetCursor(crHourGlass);
+    TForm Progress(F.get());
+    Progress.SetBounds(0, 0, 234, 49);
+    Progress.Show();
+    TCursor OverLauncher = 0, OverProgress = 0, OverBox = 0, ScreenCursor = 0;
+    H->OnWait = [&] {
+        OverLauncher = H->Shape(F->Handle());
+        OverProgress = H->Shape(Progress.Handle());
+        OverBox = H->Shape(H->TopWindow(TWindowKind::Dialog));
+        ScreenCursor = Screen->Cursor();
+        H->PressKey(13);
+    };
+    ShowPlainMessage("Stream write error");
+    EXPECT_EQ(OverLauncher, crHourGlass);
+    EXPECT_EQ(OverProgress, crHourGlass);
+    EXPECT_EQ(ScreenCursor, crHourGlass);
+    EXPECT_NE(OverBox, crHourGlass);
+    EXPECT_EQ(Screen->Cursor(), crHourGlass);
+    EXPECT_EQ(H->Shape(F->Handle()), crHourGlass);
+}
+
+// At a higher resolution the box's font is 8 points at that resolution, and the box and its button grow.
+TEST_F(MessageBoxTest, FontFollowsTheResolution) {
+    for (const auto& [Ppi, Height] : {std::pair{96, -11}, {120, -13}, {144, -16}}) {
+        H->SetPixelsPerInch(Ppi);
+        TMessageForm Box("ErrorCode: #0", "Setup", false);
+        EXPECT_EQ(Box.Font().Face.Height, Height) << Ppi;
+        const TRect B = Box.OkButton()->BoundsRect();
+        EXPECT_EQ(B.Width(), 75 * Ppi / 96);
+        EXPECT_EQ(B.Height(), 23 * Ppi / 96);
+        EXPECT_GE(Box.ClientWidth(), 13 * H->CharWidth(Box.Font().Face) + 24);
+    }
+}
+
 TEST_F(MessageBoxTest, PlainMessageHasNoIcon) {
     std::uint32_t Corner = 0;
     H->OnWait = [&] {

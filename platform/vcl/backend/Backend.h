@@ -26,7 +26,7 @@ struct TBackendEvent {
         PointerMove, // Pos in client coordinates of Window
         ButtonDown,  // Button 1 left, 2 middle, 3 right
         ButtonUp,
-        Key,          // KeyCode: a Windows virtual-key code (VK_RETURN 13, VK_ESCAPE 27, ...)
+        Key, // KeyCode: a Windows virtual-key code (VK_RETURN 13, VK_ESCAPE 27, ...), 0 for a key without one
         CloseRequest, // the window system asks Window to close
         Terminate,    // the session ends or the process was asked to stop (SIGTERM, SIGINT, SIGHUP)
         Activate,     // Window became the active window (or 0: none of ours is)
@@ -72,6 +72,11 @@ class TBackend : public TTextEngine {
 
     // Screen.
     virtual TSize ScreenSize() = 0;
+    // The primary monitor in screen coordinates: windows are centred on it.
+    virtual TRect PrimaryMonitor() {
+        const TSize S = ScreenSize();
+        return Bounds(0, 0, S.cx, S.cy);
+    }
     virtual int PixelsPerInch() { return 96; }
 
     // Events: wait for the next event until Deadline (a Now() value; negative: no deadline). False on
@@ -85,6 +90,12 @@ class TBackend : public TTextEngine {
     virtual bool StopRequested() { return false; }
 
     // Text, 8-bit Windows-1250: MeasureText and DrawString of the text engine, one path for both.
+    // The system's fonts for hints (the status font) and message boxes. Given in points, 8 where the system
+    // names none, so they follow the resolution as Windows' own system fonts do.
+    enum class TSystemFont { StatusFont, MessageFont };
+    virtual TFontSpec SystemFont(TSystemFont) {
+        return {"MS Sans Serif", -((8 * PixelsPerInch() + 36) / 72)};
+    }
 
     // Clock: milliseconds from an arbitrary start, never going back.
     virtual std::int64_t Now() = 0;

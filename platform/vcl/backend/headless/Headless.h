@@ -48,6 +48,8 @@ class THeadlessBackend : public TBackend {
     // Set-up.
     void SetScreenSize(int W, int H) { FScreen = {W, H}; }
     void SetPixelsPerInch(int Ppi) { FPpi = Ppi; }
+    // One of several monitors; an empty rectangle makes the whole screen the primary monitor again.
+    void SetPrimaryMonitor(const TRect& R) { FMonitor = R; }
     // Another program's window, on top of everything; the pointer over it is over none of ours.
     TNativeWindow AddForeignWindow(const TRect& Bounds);
     void RemoveWindow(TNativeWindow W);
@@ -104,6 +106,7 @@ class THeadlessBackend : public TBackend {
     TPoint PointerPos() override { return FPointer; }
     TNativeWindow WindowUnderPointer() override;
     TSize ScreenSize() override { return FScreen; }
+    TRect PrimaryMonitor() override { return FMonitor.IsEmpty() ? TBackend::PrimaryMonitor() : FMonitor; }
     int PixelsPerInch() override { return FPpi; }
     bool WaitEvent(TBackendEvent& Event, std::int64_t Deadline) override;
     bool EventPending() override { return !FQueue.empty(); }
@@ -125,6 +128,7 @@ class THeadlessBackend : public TBackend {
     std::vector<TNativeWindow> FOrder; // bottom first
     TNativeWindow FNextId = 1, FActive = 0, FCapture = 0;
     TSize FScreen{1024, 768};
+    TRect FMonitor;
     int FPpi = 96;
     TPoint FPointer{-1, -1};
     std::deque<TBackendEvent> FQueue;

@@ -6,6 +6,7 @@
 #include "X11Text.h"
 #include "vcl/backend/Backend.h"
 
+#include <csignal>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -14,6 +15,17 @@
 
 struct _XDisplay;
 struct _XGC;
+
+namespace x11 {
+// What the signal handler and Xlib's error hooks share with the back end: they cannot reach the back end's
+// object, so this is the process's one copy (X11Factory.cpp).
+struct TShared {
+    int SignalPipe[2] = {-1, -1}; // written by the signal handler, polled by the event wait
+    volatile std::sig_atomic_t SignalSeen = 0;
+    bool DisplayLost = false; // the connection is gone: nothing more may be asked of it
+};
+extern TShared Shared;
+} // namespace x11
 
 class TX11Backend final : public TBackend {
   public:
@@ -37,8 +49,10 @@ class TX11Backend final : public TBackend {
     void ReleaseCapture() override;
     TPoint PointerPos() override;
     TNativeWindow WindowUnderPointer() override;
+    int PointerHeight() override;
 
     TSize ScreenSize() override;
+    TRect PrimaryMonitor() override;
     int PixelsPerInch() override { return FPixelsPerInch; }
 
     bool WaitEvent(TBackendEvent& Event, std::int64_t Deadline) override;
@@ -100,6 +114,19 @@ class TX11Backend final : public TBackend {
     void PutImage(TNativeWindow W, TWin& Win, const TRect& Region);
     int MapState(TNativeWindow W); // IsViewable and the like, or -1 when the server did not answer
     TNativeWindow MainWindow();
+    bool HasFocus(TNativeWindow W, const TWin& Win);
+    void PassFocusOn(TNativeWindow Owner);
+
+    // Extensions, asked with their own requests (X11Extensions.cpp): no library of theirs is loaded.
+    enum TExtension { eRandr, eXinerama, eXfixes, eExtensionCount };
+    struct TExtensionInfo {
+        bool Asked = false;
+        int Opcode = 0; // 0: the server does not have it
+        unsigned Major = 0, Minor = 0;
+    };
+    const TExtensionInfo& Extension(TExtension E);
+    bool RandrPrimary(TRect& Monitor);
+    bool XineramaFirst(TRect& Monitor);
 
     // Events (X11Input.cpp).
     bool Translate(void* XEvent, TBackendEvent& Event);
@@ -122,6 +149,7 @@ class TX11Backend final : public TBackend {
     bool FTitleSet = false;
     TNativeWindow FCapture = 0;
     TNativeWindow FLastActive = 0;
+    TExtensionInfo FExtensions[eExtensionCount];
     int FPixelsPerInch = 96;
     TX11Text FText;
 };

@@ -12,19 +12,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-// Process-wide state shared with the signal handler and Xlib's error hooks (file-local on purpose).
-namespace x11 {
-int SignalPipe[2] = {-1, -1};
-volatile std::sig_atomic_t SignalSeen = 0;
-bool DisplayLost = false;
-} // namespace x11
+x11::TShared x11::Shared;
 
 namespace {
 void OnSignal(int) {
-    x11::SignalSeen = 1;
+    x11::Shared.SignalSeen = 1;
     int Saved = errno;
     char Byte = 1;
-    [[maybe_unused]] auto N = write(x11::SignalPipe[1], &Byte, 1);
+    [[maybe_unused]] auto N = write(x11::Shared.SignalPipe[1], &Byte, 1);
     errno = Saved;
 }
 
@@ -38,12 +33,12 @@ int OnIOError(Display*) {
     return 0;
 }
 void OnIOErrorExit(Display*, void*) {
-    x11::DisplayLost = true;
+    x11::Shared.DisplayLost = true;
 }
 
 void InstallSignals() {
-    if (x11::SignalPipe[0] >= 0) return;
-    if (pipe2(x11::SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    if (x11::Shared.SignalPipe[0] >= 0) return;
+    if (pipe2(x11::Shared.SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     struct sigaction Action {};
     Action.sa_handler = OnSignal;
     sigemptyset(&Action.sa_mask);
@@ -111,12 +106,14 @@ TX11Backend::TX11Backend() {
 }
 
 TX11Backend::~TX11Backend() {
-    if (x11::DisplayLost) {
+    if (x11::Shared.DisplayLost) {
         // Nothing may be asked of a lost connection; the kept copies are ours alone.
         for (auto& [Id, Win] : FWindows)
             FreeImage(Win);
         return;
     }
+    for (auto& [Id, Win] : FWindows)
+        Win.Mapped = false; // all go: none is given the focus of another
     while (!FWindows.empty())
         DestroyWindow(FWindows.begin()->first);
     for (auto& [Shape, C] : FCursors)

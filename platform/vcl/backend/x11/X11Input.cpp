@@ -8,12 +8,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-namespace x11 {
-extern int SignalPipe[2];
-extern volatile std::sig_atomic_t SignalSeen;
-extern bool DisplayLost;
-} // namespace x11
-
 namespace {
 unsigned VirtualKey(KeySym K) {
     if (K >= XK_a && K <= XK_z) return static_cast<unsigned>('A' + (K - XK_a));
@@ -68,10 +62,10 @@ unsigned VirtualKey(KeySym K) {
 } // namespace
 
 bool TX11Backend::TakeSignal() {
-    if (!x11::SignalSeen) return false;
-    x11::SignalSeen = 0;
+    if (!x11::Shared.SignalSeen) return false;
+    x11::Shared.SignalSeen = 0;
     char Drain[64];
-    while (read(x11::SignalPipe[0], Drain, sizeof Drain) > 0) {
+    while (read(x11::Shared.SignalPipe[0], Drain, sizeof Drain) > 0) {
     }
     return true;
 }
@@ -92,6 +86,10 @@ TNativeWindow TX11Backend::OurTopLevel(unsigned long XWindow) {
 // focus arriving after a map) or of no interest.
 bool TX11Backend::Translate(void* Raw, TBackendEvent& Event) {
     XEvent& E = *static_cast<XEvent*>(Raw);
+    if (E.type == MappingNotify) { // a new keyboard layout: keys are looked up in it from now on
+        XRefreshKeyboardMapping(&E.xmapping);
+        return false;
+    }
     TWin* Win = Find(E.xany.window);
     if (!Win) return false;
     Event = {};
@@ -130,8 +128,10 @@ bool TX11Backend::Translate(void* Raw, TBackendEvent& Event) {
         return Win->Enabled;
     case KeyPress:
         Event.Kind = TBackendEvent::Key;
+        // A key without a virtual-key code (punctuation, a national letter, a dead key) still counts as a
+        // key, with the code 0: it hides a hint as any key does.
         Event.KeyCode = VirtualKey(XLookupKeysym(&E.xkey, 0));
-        return Win->Enabled && Event.KeyCode != 0;
+        return Win->Enabled;
     case FocusIn:
     case FocusOut: {
         if (E.xfocus.mode == NotifyGrab || E.xfocus.mode == NotifyUngrab) return false;
@@ -162,19 +162,19 @@ bool TX11Backend::Translate(void* Raw, TBackendEvent& Event) {
 // Only the signal flag and the connection: events that come meanwhile stay queued for the loop. The
 // connection is looked at every 100 ms, which costs a copy nothing.
 bool TX11Backend::StopRequested() {
-    if (x11::SignalSeen || x11::DisplayLost) return true;
+    if (x11::Shared.SignalSeen || x11::Shared.DisplayLost) return true;
     const std::int64_t T = Now();
     if (T - FConnectionChecked >= 100) {
         FConnectionChecked = T;
         XEventsQueued(FDisplay, QueuedAfterReading); // a closed connection is found here
     }
-    return x11::DisplayLost;
+    return x11::Shared.DisplayLost;
 }
 
 bool TX11Backend::EventPending() {
-    if (!FQueue.empty() || x11::SignalSeen) return true;
+    if (!FQueue.empty() || x11::Shared.SignalSeen) return true;
     // Events this back end handles itself are taken now, so they never keep the idle step from running.
-    while (!x11::DisplayLost && XPending(FDisplay) > 0) {
+    while (!x11::Shared.DisplayLost && XPending(FDisplay) > 0) {
         XEvent E;
         XNextEvent(FDisplay, &E);
         TBackendEvent Event;
@@ -184,7 +184,7 @@ bool TX11Backend::EventPending() {
         }
     }
     // A connection found lost just now is news too: it ends the run as Terminate.
-    if (x11::DisplayLost) return !FLostReported;
+    if (x11::Shared.DisplayLost) return !FLostReported;
     XFlush(FDisplay);
     return false;
 }
@@ -192,8 +192,8 @@ bool TX11Backend::EventPending() {
 bool TX11Backend::WaitEvent(TBackendEvent& Event, std::int64_t Deadline) {
     for (;;) {
         const bool Pending = EventPending(); // may find the connection lost
-        if (TakeSignal() || (x11::DisplayLost && !FLostReported)) {
-            FLostReported = x11::DisplayLost;
+        if (TakeSignal() || (x11::Shared.DisplayLost && !FLostReported)) {
+            FLostReported = x11::Shared.DisplayLost;
             Event = {};
             Event.Kind = TBackendEvent::Terminate;
             return true;
@@ -209,8 +209,8 @@ bool TX11Backend::WaitEvent(TBackendEvent& Event, std::int64_t Deadline) {
             if (Left <= 0) return false;
             Timeout = static_cast<int>(std::min<std::int64_t>(Left, 1 << 30));
         }
-        pollfd Fds[2] = {{x11::SignalPipe[0], POLLIN, 0},
-                         {x11::DisplayLost ? -1 : ConnectionNumber(FDisplay), POLLIN, 0}};
+        pollfd Fds[2] = {{x11::Shared.SignalPipe[0], POLLIN, 0},
+                         {x11::Shared.DisplayLost ? -1 : ConnectionNumber(FDisplay), POLLIN, 0}};
         if (poll(Fds, 2, Timeout) < 0 && errno != EINTR) return false;
     }
 }
@@ -219,7 +219,8 @@ TPoint TX11Backend::PointerPos() {
     Window Root = 0, Child = 0;
     int RootX = 0, RootY = 0, X = 0, Y = 0;
     unsigned Mask = 0;
-    if (x11::DisplayLost || !XQueryPointer(FDisplay, FRoot, &Root, &Child, &RootX, &RootY, &X, &Y, &Mask))
+    if (x11::Shared.DisplayLost ||
+        !XQueryPointer(FDisplay, FRoot, &Root, &Child, &RootX, &RootY, &X, &Y, &Mask))
         return {};
     return {RootX, RootY};
 }
@@ -227,7 +228,7 @@ TPoint TX11Backend::PointerPos() {
 TNativeWindow TX11Backend::WindowUnderPointer() {
     // Down from the root through window-manager frames; any other program's window on the way hides ours.
     Window Current = FRoot;
-    for (int Depth = 0; !x11::DisplayLost && Depth < 16; ++Depth) {
+    for (int Depth = 0; !x11::Shared.DisplayLost && Depth < 16; ++Depth) {
         Window Root = 0, Child = 0;
         int RootX = 0, RootY = 0, X = 0, Y = 0;
         unsigned Mask = 0;
@@ -247,7 +248,7 @@ unsigned long TX11Backend::CursorFor(TCursor Shape) {
 }
 
 void TX11Backend::SetPointerShape(TNativeWindow W, TCursor Shape) {
-    if (x11::DisplayLost) return;
+    if (x11::Shared.DisplayLost) return;
     // No window: every window of the program (the busy pointer).
     for (auto& [Id, Win] : FWindows) {
         if (W && Id != W) continue;

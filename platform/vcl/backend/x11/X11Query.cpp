@@ -2,14 +2,10 @@
 
 #include <X11/Xlibint.h>
 
-namespace x11 {
-extern bool DisplayLost;
-}
-
 // Whether a window can be seen, in one request: XGetWindowAttributes would ask twice (the attributes and the
 // geometry), and this is asked before the first frame.
 int TX11Backend::MapState(TNativeWindow W) {
-    if (x11::DisplayLost) return -1;
+    if (x11::Shared.DisplayLost) return -1;
     Display* dpy = FDisplay; // the name the request macros use
     xGetWindowAttributesReply Reply;
     xResourceReq* Req;

@@ -5,10 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace x11 {
-extern bool DisplayLost;
-}
-
 namespace {
 bool HostIsLittleEndian() {
     const std::uint16_t One = 1;
@@ -58,7 +54,7 @@ void TX11Backend::AllocImage(TNativeWindow W, TWin& Win) {
 }
 
 void TX11Backend::FreeImage(TWin& Win) {
-    if (Win.Image && !x11::DisplayLost) XFreePixmap(FDisplay, Win.Image);
+    if (Win.Image && !x11::Shared.DisplayLost) XFreePixmap(FDisplay, Win.Image);
     Win.Image = 0;
     Win.ImageWidth = Win.ImageHeight = 0;
     Win.Presented = false;

@@ -7,10 +7,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-namespace x11 {
-extern bool DisplayLost;
-}
-
 namespace {
 std::string ToUtf8(const std::string& Text) {
     std::string Out;
@@ -42,7 +38,7 @@ std::string ToLatin1(const std::string& Text) {
 
 TX11Backend::TWin* TX11Backend::Find(TNativeWindow W) {
     auto It = FWindows.find(W);
-    return It == FWindows.end() || x11::DisplayLost ? nullptr : &It->second;
+    return It == FWindows.end() || x11::Shared.DisplayLost ? nullptr : &It->second;
 }
 
 TNativeWindow TX11Backend::MainWindow() {
@@ -57,7 +53,7 @@ TNativeWindow TX11Backend::MainWindow() {
 
 TNativeWindow TX11Backend::CreateNativeWindow(TWindowKind Kind, const TRect& Bounds,
                                               const std::string& Caption, TNativeWindow Owner) {
-    if (x11::DisplayLost) return 0;
+    if (x11::Shared.DisplayLost) return 0;
     XSetWindowAttributes A{};
     A.background_pixmap = x11::NoneId; // nothing is cleared: every pixel comes from the presented copy
     A.bit_gravity = NorthWestGravity;
@@ -148,13 +144,36 @@ void TX11Backend::SetState(TNativeWindow W, const TWin& Win) {
                     reinterpret_cast<unsigned char*>(State.data()), static_cast<int>(State.size()));
 }
 
+// Whether W has the focus now: asked of the server, as focus moves while no event is taken (a copy).
+bool TX11Backend::HasFocus(TNativeWindow W, const TWin& Win) {
+    return Win.Kind != TWindowKind::Hint && ActiveWindow() == W;
+}
+
+// A window that had the focus went away. Without a window manager the focus falls back to the root, with one
+// to whatever it likes; either way the program would have no active window, and hints would wait for a click.
+// The owner takes it, else the program's main window, else any other shown window of the program.
+void TX11Backend::PassFocusOn(TNativeWindow Owner) {
+    TNativeWindow Next = 0;
+    if (TWin* O = Find(Owner); O && O->Mapped && O->Kind != TWindowKind::Hint) Next = Owner;
+    if (!Next) {
+        const TNativeWindow Main = MainWindow();
+        if (TWin* M = Find(Main); M && M->Mapped) Next = Main;
+    }
+    for (auto It = FWindows.begin(); !Next && It != FWindows.end(); ++It)
+        if (It->second.Mapped && It->second.Kind != TWindowKind::Hint) Next = It->first;
+    if (Next) ActivateWindow(Next);
+}
+
 void TX11Backend::DestroyWindow(TNativeWindow W) {
     TWin* Win = Find(W);
     if (!Win) return;
     if (FCapture == W) ReleaseCapture();
+    const bool Focused = HasFocus(W, *Win);
+    const TNativeWindow Owner = Win->Owner;
     FreeImage(*Win);
     XDestroyWindow(FDisplay, W);
     FWindows.erase(W);
+    if (Focused) PassFocusOn(Owner);
     RepairExposures(true);
     XFlush(FDisplay);
 }
@@ -174,10 +193,12 @@ void TX11Backend::ShowWindow(TNativeWindow W, bool Visible) {
     } else {
         if (FCapture == W) ReleaseCapture();
         Win->FocusOnMap = false;
+        const bool Focused = HasFocus(W, *Win);
         if (Win->Kind == TWindowKind::Hint)
             XUnmapWindow(FDisplay, W);
         else
             XWithdrawWindow(FDisplay, W, FScreen);
+        if (Focused) PassFocusOn(Win->Owner);
         RepairExposures(true);
     }
     XFlush(FDisplay);
@@ -191,7 +212,7 @@ void TX11Backend::WaitViewable(TNativeWindow W) {
     for (;;) {
         int State = MapState(W);
         if (State == IsViewable) FViewableAfterShow = W;
-        if (State < 0 || State == IsViewable || x11::DisplayLost || Now() >= End) return;
+        if (State < 0 || State == IsViewable || x11::Shared.DisplayLost || Now() >= End) return;
         poll(nullptr, 0, 2);
     }
 }
@@ -231,7 +252,7 @@ void TX11Backend::ActivateWindow(TNativeWindow W) {
 }
 
 TNativeWindow TX11Backend::ActiveWindow() {
-    if (x11::DisplayLost) return 0;
+    if (x11::Shared.DisplayLost) return 0;
     Window Focus = 0;
     int Revert = 0;
     XGetInputFocus(FDisplay, &Focus, &Revert);
@@ -241,7 +262,7 @@ TNativeWindow TX11Backend::ActiveWindow() {
 void TX11Backend::SetApplicationTitle(const std::string& Title) {
     FTitle = Title;
     FTitleSet = true;
-    if (x11::DisplayLost) return;
+    if (x11::Shared.DisplayLost) return;
     for (auto& [Id, Win] : FWindows)
         SetNames(Id, Win);
     XFlush(FDisplay);
