@@ -1,4 +1,5 @@
 #include "vcl/Forms.h"
+#include "vcl/KeyFocus.h"
 
 #include <algorithm>
 
@@ -9,6 +10,7 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
 }
 
 TForm::~TForm() {
+    FKeyFocus.reset(); // it points at the children
     // Children go while this is still a form, so their last invalidations and capture releases find it.
     DestroyComponents();
     DestroyControls();
@@ -45,6 +47,12 @@ void TForm::CreateHandle() {
     FHandle = Backend().CreateWindow(WindowKind(), BoundsRect(), FCaption, OwnerWindow);
     FBuffer.Resize(Width(), Height());
     FShapeSet = false;
+    if (FKeyFocus) FKeyFocus->Publish();
+}
+
+void TForm::SetKeyFocus(std::unique_ptr<TKeyFocus> Value) {
+    FKeyFocus = std::move(Value);
+    if (FKeyFocus) FKeyFocus->Publish();
 }
 
 void TForm::SetVisibleFlag(bool Value) {

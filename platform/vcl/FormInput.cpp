@@ -1,4 +1,5 @@
 #include "vcl/Forms.h"
+#include "vcl/KeyFocus.h"
 
 #include <cstdlib>
 
@@ -28,7 +29,7 @@ void TForm::DispatchEvent(const TBackendEvent& Event) {
         MouseEvent(Event);
         break;
     case TBackendEvent::Key:
-        DoKey(Event.KeyCode);
+        if (!FKeyFocus || !FKeyFocus->KeyDown(Event.KeyCode, Event.Shift)) DoKey(Event.KeyCode);
         break;
     case TBackendEvent::CloseRequest:
         Close();

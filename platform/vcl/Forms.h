@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,8 @@ using TModalResult = int;
 constexpr TModalResult mrNone = 0;
 constexpr TModalResult mrOk = 1;
 constexpr TModalResult mrCancel = 2;
+
+class TKeyFocus;
 
 #ifndef MB_OK
 constexpr unsigned MB_OK = 0x00;
@@ -86,6 +89,9 @@ class TForm : public TWinControl {
     // The form's composed pixels (what the last paint drew).
     const TPixelBuffer& Pixels() const { return FBuffer; }
     void UpdatePointerShape();
+    // Keyboard access to the form's windowless push areas (KeyFocus.h); the form owns it.
+    void SetKeyFocus(std::unique_ptr<TKeyFocus> Value);
+    TKeyFocus* KeyFocus() const { return FKeyFocus.get(); }
 
   protected:
     // Reads the embedded layout of that name and builds the form from it: the form's settings, the children
@@ -127,6 +133,7 @@ class TForm : public TWinControl {
     int FLastButton = 0;
     std::int64_t FLastPressTime = 0;
     TPoint FLastPressPos;
+    std::unique_ptr<TKeyFocus> FKeyFocus;
 };
 
 class TApplication {

@@ -3,5 +3,5 @@
 add_library(vcl STATIC
     Classes.cpp Binding.cpp LayoutClasses.cpp Controls.cpp WinControl.cpp Painter.cpp ExtCtrls.cpp Image.cpp
     Panel.cpp StdCtrls.cpp Button.cpp ComCtrls.cpp Form.cpp FormLayout.cpp FormInput.cpp Application.cpp
-    ModalRun.cpp Hints.cpp Screen.cpp Dialogs.cpp Program.cpp Registry.cpp backend/Backend.cpp)
+    ModalRun.cpp Hints.cpp Screen.cpp Dialogs.cpp Program.cpp Registry.cpp KeyFocus.cpp backend/Backend.cpp)
 target_link_libraries(vcl PUBLIC vcl_base win32)

@@ -131,6 +131,7 @@ bool TX11Backend::Translate(void* Raw, TBackendEvent& Event) {
     case KeyPress:
         Event.Kind = TBackendEvent::Key;
         Event.KeyCode = VirtualKey(XLookupKeysym(&E.xkey, 0));
+        Event.Shift = (E.xkey.state & ShiftMask) != 0;
         return Win->Enabled && Event.KeyCode != 0;
     case FocusIn:
     case FocusOut: {
