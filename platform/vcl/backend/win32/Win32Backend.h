@@ -10,7 +10,15 @@
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
+
+// What screen readers are told of a window's push areas (Win32Access.cpp).
+struct TAccessibleState {
+    std::vector<TAccessibleItem> Items;
+    int Focused = -1;
+};
 
 class TWin32Backend final : public TBackend {
   public:
@@ -51,6 +59,7 @@ class TWin32Backend final : public TBackend {
 
     bool NativeMessageBox(const std::string& Text, const std::string& Caption, unsigned Icon,
                           TNativeWindow Owner) override;
+    void SetAccessibleItems(TNativeWindow W, const std::vector<TAccessibleItem>& Items, int Focused) override;
 
   private:
     struct TWin {
@@ -60,6 +69,7 @@ class TWin32Backend final : public TBackend {
         int Width = 0, Height = 0;
         bool Presented = false; // the surface is whole: WM_PAINT is answered from it
         HCURSOR Cursor = nullptr;
+        std::shared_ptr<TAccessibleState> Accessible; // none until the toolkit names push areas
     };
 
     static LRESULT CALLBACK WindowProc(HWND H, UINT Msg, WPARAM WParam, LPARAM LParam);
@@ -75,6 +85,9 @@ class TWin32Backend final : public TBackend {
     void Post(TBackendEvent::TKind Kind, HWND H);
     bool Pump(); // dispatches the waiting messages until one of them gives an event; false when none does
     HCURSOR CursorFor(TCursor Shape);
+
+    // Accessibility (Win32Access.cpp): the answer to WM_GETOBJECT for the client area.
+    LRESULT AccessibleObject(HWND H, WPARAM WParam, const TWin& Win);
 
     HINSTANCE FInstance = nullptr;
     HWND FApplication = nullptr;
