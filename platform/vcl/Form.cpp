@@ -1,5 +1,4 @@
 #include "vcl/Forms.h"
-#include "vcl/KeyFocus.h"
 
 #include <algorithm>
 
@@ -47,12 +46,12 @@ void TForm::CreateHandle() {
     FHandle = Backend().CreateWindow(WindowKind(), BoundsRect(), FCaption, OwnerWindow);
     FBuffer.Resize(Width(), Height());
     FShapeSet = false;
-    if (FKeyFocus) FKeyFocus->Publish();
+    if (FKeyFocus) FKeyFocus->HandleCreated();
 }
 
-void TForm::SetKeyFocus(std::unique_ptr<TKeyFocus> Value) {
+void TForm::SetKeyFocus(std::unique_ptr<TFormKeys> Value) {
     FKeyFocus = std::move(Value);
-    if (FKeyFocus) FKeyFocus->Publish();
+    if (FKeyFocus && FHandle) FKeyFocus->HandleCreated();
 }
 
 void TForm::SetVisibleFlag(bool Value) {

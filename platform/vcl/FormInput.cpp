@@ -1,5 +1,4 @@
 #include "vcl/Forms.h"
-#include "vcl/KeyFocus.h"
 
 #include <cstdlib>
 

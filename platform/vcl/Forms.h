@@ -20,7 +20,16 @@ constexpr TModalResult mrNone = 0;
 constexpr TModalResult mrOk = 1;
 constexpr TModalResult mrCancel = 2;
 
-class TKeyFocus;
+// What a form hands its keys to before its own key handling: keyboard access to its windowless controls
+// (KeyFocus.h). The form owns it.
+class TFormKeys {
+  public:
+    virtual ~TFormKeys() = default;
+    // True when the key was taken.
+    virtual bool KeyDown(unsigned KeyCode, bool Shift) = 0;
+    // The form's window now exists.
+    virtual void HandleCreated() = 0;
+};
 
 #ifndef MB_OK
 constexpr unsigned MB_OK = 0x00;
@@ -89,9 +98,8 @@ class TForm : public TWinControl {
     // The form's composed pixels (what the last paint drew).
     const TPixelBuffer& Pixels() const { return FBuffer; }
     void UpdatePointerShape();
-    // Keyboard access to the form's windowless push areas (KeyFocus.h); the form owns it.
-    void SetKeyFocus(std::unique_ptr<TKeyFocus> Value);
-    TKeyFocus* KeyFocus() const { return FKeyFocus.get(); }
+    void SetKeyFocus(std::unique_ptr<TFormKeys> Value);
+    TFormKeys* KeyFocus() const { return FKeyFocus.get(); }
 
   protected:
     // Reads the embedded layout of that name and builds the form from it: the form's settings, the children
@@ -133,7 +141,7 @@ class TForm : public TWinControl {
     int FLastButton = 0;
     std::int64_t FLastPressTime = 0;
     TPoint FLastPressPos;
-    std::unique_ptr<TKeyFocus> FKeyFocus;
+    std::unique_ptr<TFormKeys> FKeyFocus;
 };
 
 class TApplication {

@@ -1,8 +1,5 @@
 #include "vcl/KeyFocus.h"
 
-#include "vcl/Forms.h"
-
-#include <algorithm>
 #include <utility>
 
 namespace {
@@ -13,10 +10,14 @@ constexpr unsigned VkTab = 9, VkReturn = 13, VkEscape = 27, VkSpace = 32, VkLeft
 
 TKeyFocus::TKeyFocus(TForm& Form, std::vector<TControl*> Areas, TControl* Cancel)
     : FForm(Form), FAreas(std::move(Areas)), FCancel(Cancel) {
-    std::stable_sort(FAreas.begin(), FAreas.end(), [](const TControl* A, const TControl* B) {
+    // A few areas: an insertion sort, which keeps the Windows program small.
+    auto Before = [](const TControl* A, const TControl* B) {
         const TPoint PA = A->FormOrigin(), PB = B->FormOrigin();
         return PA.Y != PB.Y ? PA.Y < PB.Y : PA.X < PB.X;
-    });
+    };
+    for (size_t I = 1; I < FAreas.size(); ++I)
+        for (size_t J = I; J > 0 && Before(FAreas[J], FAreas[J - 1]); --J)
+            std::swap(FAreas[J], FAreas[J - 1]);
 }
 
 TKeyFocus::~TKeyFocus() {
@@ -87,11 +88,12 @@ void TKeyFocus::Release() {
 
 void TKeyFocus::Publish() {
     if (!FForm.HandleAllocated()) return;
-    std::vector<TAccessibleItem> Items;
-    for (const TControl* C : FAreas) {
+    std::vector<TAccessibleItem> Items(FAreas.size());
+    for (size_t I = 0; I < FAreas.size(); ++I) {
+        const TControl* C = FAreas[I];
         const TPoint O = C->FormOrigin();
-        Items.push_back(
-            {C->Hint().substr(0, C->Hint().find('|')), Bounds(O.X, O.Y, C->Width(), C->Height())});
+        Items[I].Name = C->Hint().substr(0, C->Hint().find('|'));
+        Items[I].Bounds = Bounds(O.X, O.Y, C->Width(), C->Height());
     }
-    Backend().SetAccessibleItems(FForm.Handle(), Items, FFocused);
+    Backend().SetAccessibleItems(FForm.Handle(), std::move(Items), FFocused);
 }

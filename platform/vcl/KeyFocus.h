@@ -7,34 +7,33 @@
 // (a key pressed it: the pressed look, then the click) and, a moment later, CM_KEYRELEASE (the press is
 // over; WParam 1 when the pointer is on the area). The form's window learns the areas for screen readers.
 
-#include "vcl/Controls.h"
+#include "vcl/Forms.h"
 
 #include <vector>
-
-class TForm;
 
 constexpr unsigned CM_FOCUSMARK = 0xB040;
 constexpr unsigned CM_KEYPRESS = 0xB041;
 constexpr unsigned CM_KEYRELEASE = 0xB042;
 
-class TKeyFocus {
+class TKeyFocus final : public TFormKeys {
   public:
     // Areas in any order (they are taken in reading order: top, then left); Cancel is the one Esc presses.
     TKeyFocus(TForm& Form, std::vector<TControl*> Areas, TControl* Cancel);
-    ~TKeyFocus();
+    ~TKeyFocus() override;
     TKeyFocus(const TKeyFocus&) = delete;
     TKeyFocus& operator=(const TKeyFocus&) = delete;
 
     // A key of the form: true when it was one of these keys. While another of the program's windows shows
     // (a progress window, a message box) keys do nothing here.
-    bool KeyDown(unsigned KeyCode, bool Shift);
+    bool KeyDown(unsigned KeyCode, bool Shift) override;
     TControl* Focused() const { return FFocused < 0 ? nullptr : FAreas[FFocused]; }
-    // Tells the form's window the areas and the focus (when the window exists).
-    void Publish();
+    // Tells the form's window the areas and the focus.
+    void HandleCreated() override { Publish(); }
     // How long a key press shows the pressed look.
     static constexpr int PressTime = 150;
 
   private:
+    void Publish();
     bool TakesKeys() const;
     void Move(int Step);
     void Press(TControl* Area);

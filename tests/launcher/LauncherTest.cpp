@@ -2,7 +2,6 @@
 // registry store and real child processes.
 
 #include "DEMO_Setup.h"
-#include "vcl/KeyFocus.h"
 #include "vcl/backend/headless/Headless.h"
 
 #include <gtest/gtest.h>
@@ -439,5 +438,6 @@ TEST_F(TDEMOAutorunFTest, KeysDoNothingDuringTheCopy) {
     EXPECT_GT(Typed, 0);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].rfind("Cannot start ", 0), 0u) << Boxes()[0];
-    EXPECT_EQ(Form->KeyFocus()->Focused(), Form->HoverBevel1);
+    EXPECT_TRUE(Form->HoverBevel1->FocusMark());
+    EXPECT_EQ(H->Window(Form->Handle())->AccessibleFocus, 1);
 }

@@ -18,7 +18,7 @@ class KeyFocusTest : public HoverFormTest {
         H->PressKey(Code, Shift);
         Application->Settle();
     }
-    TControl* Focused() const { return F->KeyFocus()->Focused(); }
+    TControl* Focused() const { return static_cast<TKeyFocus*>(F->KeyFocus())->Focused(); }
     THeadlessBackend::TWindow& Win() { return *H->Window(F->Handle()); }
     // The area's pixels as presented, row after row.
     std::vector<std::uint32_t> AreaPixels(const THoverBevel* B) {

@@ -102,7 +102,7 @@ class TBackend {
 
     // Accessibility: the window's windowless push areas, in reading order, and the index of the one with the
     // keyboard focus (-1: none). Told again whenever the focus moves; a move onto an item is announced.
-    virtual void SetAccessibleItems(TNativeWindow /*W*/, const std::vector<TAccessibleItem>& /*Items*/,
+    virtual void SetAccessibleItems(TNativeWindow /*W*/, std::vector<TAccessibleItem> /*Items*/,
                                     int /*Focused*/) {}
 
     // A native message box where the window system has one. Returns false when it has none and the toolkit

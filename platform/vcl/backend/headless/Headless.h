@@ -120,7 +120,7 @@ class THeadlessBackend : public TBackend {
     std::int64_t Now() override { return FNow; }
     bool NativeMessageBox(const std::string& Text, const std::string& Caption, unsigned Icon,
                           TNativeWindow Owner) override;
-    void SetAccessibleItems(TNativeWindow W, const std::vector<TAccessibleItem>& Items, int Focused) override;
+    void SetAccessibleItems(TNativeWindow W, std::vector<TAccessibleItem> Items, int Focused) override;
 
   private:
     TWindow* WindowAt(TPoint P); // topmost visible window there, foreign included; hints are see-through

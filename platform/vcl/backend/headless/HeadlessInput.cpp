@@ -66,11 +66,10 @@ bool THeadlessBackend::StopRequested() {
     return false;
 }
 
-void THeadlessBackend::SetAccessibleItems(TNativeWindow W, const std::vector<TAccessibleItem>& Items,
-                                          int Focused) {
+void THeadlessBackend::SetAccessibleItems(TNativeWindow W, std::vector<TAccessibleItem> Items, int Focused) {
     TWindow* Win = Window(W);
     if (!Win) return;
     if (Focused >= 0 && Focused != Win->AccessibleFocus) ++Win->FocusEvents;
-    Win->Accessible = Items;
+    Win->Accessible = std::move(Items);
     Win->AccessibleFocus = Focused;
 }

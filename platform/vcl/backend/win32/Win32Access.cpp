@@ -43,12 +43,14 @@ bool IsChild(const VARIANT& V) {
     return V.vt == VT_I4 && V.lVal != CHILDID_SELF;
 }
 
-class TAccessible final : public IAccessible {
+const TAccessibleState NoItems;
+} // namespace
+
+class TWin32Accessible final : public IAccessible {
   public:
-    TAccessible(HWND H, std::shared_ptr<TAccessibleState> State, IAccessible* Std)
-        : FWindow(H), FState(std::move(State)), FStd(Std) {}
-    TAccessible(const TAccessible&) = delete;
-    TAccessible& operator=(const TAccessible&) = delete;
+    TWin32Accessible(HWND H, IAccessible* Std) : FWindow(H), FStd(Std) {}
+    TWin32Accessible(const TWin32Accessible&) = delete;
+    TWin32Accessible& operator=(const TWin32Accessible&) = delete;
 
     // IUnknown.
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID Iid, void** Out) override {
@@ -91,7 +93,7 @@ class TAccessible final : public IAccessible {
     }
     HRESULT STDMETHODCALLTYPE get_accChildCount(long* Count) override {
         if (!Count) return E_POINTER;
-        *Count = static_cast<long>(FState->Items.size());
+        *Count = static_cast<long>(Items().Items.size());
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accChild(VARIANT Child, IDispatch** Out) override {
@@ -128,7 +130,7 @@ class TAccessible final : public IAccessible {
         if (!Item(Child) || !State) return E_INVALIDARG;
         State->vt = VT_I4;
         State->lVal = STATE_SYSTEM_FOCUSABLE;
-        if (Child.lVal - 1 == FState->Focused && GetForegroundWindow() == FWindow)
+        if (Child.lVal - 1 == Items().Focused && GetForegroundWindow() == FWindow)
             State->lVal |= STATE_SYSTEM_FOCUSED;
         return S_OK;
     }
@@ -147,11 +149,12 @@ class TAccessible final : public IAccessible {
     }
     HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* Focus) override {
         if (!Focus) return E_POINTER;
-        if (FState->Focused < 0 || FState->Focused >= static_cast<int>(FState->Items.size()) ||
+        const TAccessibleState& S = Items();
+        if (S.Focused < 0 || S.Focused >= static_cast<int>(S.Items.size()) ||
             GetForegroundWindow() != FWindow)
             return FStd->get_accFocus(Focus);
         Focus->vt = VT_I4;
-        Focus->lVal = FState->Focused + 1;
+        Focus->lVal = S.Focused + 1;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* Selected) override {
@@ -180,7 +183,7 @@ class TAccessible final : public IAccessible {
     }
     HRESULT STDMETHODCALLTYPE accNavigate(long Direction, VARIANT Start, VARIANT* End) override {
         if (!End) return E_POINTER;
-        const long N = static_cast<long>(FState->Items.size());
+        const long N = static_cast<long>(Items().Items.size());
         long To = 0;
         if (!IsChild(Start)) {
             if (Direction == NAVDIR_FIRSTCHILD) To = 1;
@@ -202,8 +205,9 @@ class TAccessible final : public IAccessible {
         if (!At) return E_POINTER;
         POINT P{X, Y};
         ScreenToClient(FWindow, &P);
-        for (size_t I = 0; I < FState->Items.size(); ++I)
-            if (FState->Items[I].Bounds.Contains({static_cast<int>(P.x), static_cast<int>(P.y)})) {
+        const TAccessibleState& S = Items();
+        for (size_t I = 0; I < S.Items.size(); ++I)
+            if (S.Items[I].Bounds.Contains({static_cast<int>(P.x), static_cast<int>(P.y)})) {
                 At->vt = VT_I4;
                 At->lVal = static_cast<long>(I + 1);
                 return S_OK;
@@ -218,40 +222,42 @@ class TAccessible final : public IAccessible {
     HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
 
   private:
+    // The window's items, or none once the window (or the back end) is gone.
+    const TAccessibleState& Items() const {
+        const TWin32Backend::TWin* Win = TWin32Backend::FLive ? TWin32Backend::FLive->Find(FWindow) : nullptr;
+        return Win ? Win->Accessible : NoItems;
+    }
     const TAccessibleItem* Item(const VARIANT& Child) const {
-        if (Child.vt != VT_I4 || Child.lVal < 1 || Child.lVal > static_cast<long>(FState->Items.size()))
+        const TAccessibleState& S = Items();
+        if (Child.vt != VT_I4 || Child.lVal < 1 || Child.lVal > static_cast<long>(S.Items.size()))
             return nullptr;
-        return &FState->Items[static_cast<size_t>(Child.lVal - 1)];
+        return &S.Items[static_cast<size_t>(Child.lVal - 1)];
     }
 
     ULONG FRefs = 1;
     HWND FWindow;
-    std::shared_ptr<TAccessibleState> FState; // emptied when the window goes; a reader may hold on longer
     IAccessible* FStd;
 };
-} // namespace
 
-void TWin32Backend::SetAccessibleItems(TNativeWindow W, const std::vector<TAccessibleItem>& Items,
-                                       int Focused) {
+void TWin32Backend::SetAccessibleItems(TNativeWindow W, std::vector<TAccessibleItem> Items, int Focused) {
     HWND H = reinterpret_cast<HWND>(W);
     TWin* Win = Find(H);
     if (!Win) return;
-    if (!Win->Accessible) Win->Accessible = std::make_shared<TAccessibleState>();
-    const bool Moved = Focused >= 0 && Focused != Win->Accessible->Focused;
-    Win->Accessible->Items = Items;
-    Win->Accessible->Focused = Focused;
+    const bool Moved = Focused >= 0 && Focused != Win->Accessible.Focused;
+    Win->Accessible.Items = std::move(Items);
+    Win->Accessible.Focused = Focused;
     if (Moved) NotifyWinEvent(EVENT_OBJECT_FOCUS, H, OBJID_CLIENT, Focused + 1);
 }
 
 // WM_GETOBJECT for the client area; 0 lets the system answer with its standard object.
 LRESULT TWin32Backend::AccessibleObject(HWND H, WPARAM WParam, const TWin& Win) {
-    if (!Win.Accessible || Win.Accessible->Items.empty()) return 0;
+    if (Win.Accessible.Items.empty()) return 0;
     TAccessApi& A = Api();
     if (!A.Usable) return 0;
     IAccessible* Std = nullptr;
     if (FAILED(A.CreateStd(H, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&Std))) || !Std)
         return 0;
-    auto* Object = new TAccessible(H, Win.Accessible, Std);
+    auto* Object = new TWin32Accessible(H, Std);
     const LRESULT Result = A.Lresult(__uuidof(IAccessible), WParam, Object);
     Object->Release(); // the result holds its own reference
     return Result;

@@ -10,7 +10,6 @@
 
 #include <deque>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,7 +58,7 @@ class TWin32Backend final : public TBackend {
 
     bool NativeMessageBox(const std::string& Text, const std::string& Caption, unsigned Icon,
                           TNativeWindow Owner) override;
-    void SetAccessibleItems(TNativeWindow W, const std::vector<TAccessibleItem>& Items, int Focused) override;
+    void SetAccessibleItems(TNativeWindow W, std::vector<TAccessibleItem> Items, int Focused) override;
 
   private:
     struct TWin {
@@ -69,7 +68,7 @@ class TWin32Backend final : public TBackend {
         int Width = 0, Height = 0;
         bool Presented = false; // the surface is whole: WM_PAINT is answered from it
         HCURSOR Cursor = nullptr;
-        std::shared_ptr<TAccessibleState> Accessible; // none until the toolkit names push areas
+        TAccessibleState Accessible;
     };
 
     static LRESULT CALLBACK WindowProc(HWND H, UINT Msg, WPARAM WParam, LPARAM LParam);
@@ -86,8 +85,11 @@ class TWin32Backend final : public TBackend {
     bool Pump(); // dispatches the waiting messages until one of them gives an event; false when none does
     HCURSOR CursorFor(TCursor Shape);
 
-    // Accessibility (Win32Access.cpp): the answer to WM_GETOBJECT for the client area.
+    // Accessibility (Win32Access.cpp): the answer to WM_GETOBJECT for the client area. A reader's object may
+    // outlive its window, and this back end: it finds the window's state through the live back end.
+    friend class TWin32Accessible;
     LRESULT AccessibleObject(HWND H, WPARAM WParam, const TWin& Win);
+    static TWin32Backend* FLive;
 
     HINSTANCE FInstance = nullptr;
     HWND FApplication = nullptr;

@@ -54,7 +54,6 @@ void TWin32Backend::DestroyWindow(TNativeWindow W) {
     TWin* Win = Find(H);
     if (!Win) return;
     FreeSurface(*Win);
-    if (Win->Accessible) Win->Accessible->Items.clear(); // a reader's object outlives the window
     FWindows.erase(H);
     if (FCapture == H) FCapture = nullptr;
     ::DestroyWindow(H);
