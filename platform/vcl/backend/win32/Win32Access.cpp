@@ -21,13 +21,23 @@ template <typename T> void Load(T& Function, HMODULE Module, const char* Name) {
     Function = Module ? reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(Module, Name))) : nullptr;
 }
 
+// From the system's folder only: the program's own folder is a medium that anyone may have written.
+HMODULE SystemLibrary(const wchar_t* Name) {
+    wchar_t Path[MAX_PATH];
+    const UINT N = GetSystemDirectoryW(Path, MAX_PATH - 16);
+    if (N == 0 || N >= MAX_PATH - 16) return nullptr;
+    lstrcpyW(Path + N, L"\\");
+    lstrcpyW(Path + N + 1, Name);
+    return LoadLibraryW(Path);
+}
+
 TAccessApi& Api() {
     static TAccessApi A;
     if (A.Loaded) return A;
     A.Loaded = true;
-    HMODULE Ole = LoadLibraryW(L"ole32.dll");
-    HMODULE Acc = LoadLibraryW(L"oleacc.dll");
-    HMODULE Aut = LoadLibraryW(L"oleaut32.dll");
+    HMODULE Ole = SystemLibrary(L"ole32.dll");
+    HMODULE Acc = SystemLibrary(L"oleacc.dll");
+    HMODULE Aut = SystemLibrary(L"oleaut32.dll");
     decltype(&::CoInitializeEx) CoInit = nullptr;
     Load(CoInit, Ole, "CoInitializeEx");
     Load(A.CreateStd, Acc, "CreateStdAccessibleObject");
