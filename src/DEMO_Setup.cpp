@@ -1,6 +1,7 @@
 #include "DEMO_Setup.h"
 
 #include "DEMO_InitForm.h"
+#include "vcl/KeyFocus.h"
 #include "vcl/Registry.h"
 
 #include <algorithm>
@@ -166,6 +167,9 @@ TDEMOAutorunF::TDEMOAutorunF(TComponent* AOwner) : TForm(AOwner) {
                                 Method("HoverBevel5Click", this, &TDEMOAutorunF::HoverBevel5Click),
                                 Method("HoverBevel0Click", this, &TDEMOAutorunF::HoverBevel0Click),
                                 Method("FormCreate", this, &TDEMOAutorunF::FormCreate)});
+    // The three areas from the keyboard as well; Esc quits, as the quit area does.
+    SetKeyFocus(std::make_unique<TKeyFocus>(
+        *this, std::vector<TControl*>{HoverBevel0, HoverBevel1, HoverBevel5}, HoverBevel5));
 }
 
 void TDEMOAutorunF::FormCreate(TObject*) {

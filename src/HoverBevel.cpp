@@ -1,6 +1,8 @@
 #include "HoverBevel.h"
 
+#include "vcl/KeyFocus.h"
 #include "vcl/LayoutClasses.h"
+#include "vcl/Painter.h"
 
 THoverBevel::THoverBevel(TComponent* AOwner) : TBevel(AOwner) {
     SetCursor(crHandPoint);
@@ -22,6 +24,7 @@ void THoverBevel::WndProc(TMessage& Message) {
         SetStyle(bsLowered);
         break;
     case WM_LBUTTONDOWN:
+    case CM_KEYPRESS:
         SetShape(bsFrame);
         SetStyle(bsLowered);
         if (OnClick) OnClick(this);
@@ -30,9 +33,26 @@ void THoverBevel::WndProc(TMessage& Message) {
         SetShape(bsBox);
         SetStyle(bsRaised);
         break;
+    case CM_KEYRELEASE:
+        SetShape(Message.WParam ? bsBox : bsSpacer);
+        SetStyle(Message.WParam ? bsRaised : bsLowered);
+        break;
+    case CM_FOCUSMARK:
+        if (FFocusMark != (Message.WParam != 0)) {
+            FFocusMark = Message.WParam != 0;
+            Invalidate();
+        }
+        break;
     default:
         break;
     }
+}
+
+// The focus rectangle lies inside the two outer rings, which the hover box and the pressed frame use, and
+// one ring clear of them, so each look stays exact under it.
+void THoverBevel::Paint(TCanvas& Canvas) {
+    TBevel::Paint(Canvas);
+    if (FFocusMark) DrawFocusRect(Canvas, Bounds(3, 3, Width() - 6, Height() - 6));
 }
 
 void RegisterHoverBevel() {

@@ -136,6 +136,7 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
 }
 
 TForm::~TForm() {
+    FKeyFocus.reset(); // it points at the children
     // Children go while this is still a form, so their last invalidations and capture releases find it.
     DestroyComponents();
     DestroyControls();
@@ -173,6 +174,12 @@ void TForm::CreateHandle() {
     FHandle = Backend().CreateNativeWindow(WindowKind(), BoundsRect(), FCaption, OwnerWindow);
     FBuffer.Resize(Width(), Height());
     FShapeSet = false;
+    if (FKeyFocus) FKeyFocus->HandleCreated();
+}
+
+void TForm::SetKeyFocus(std::unique_ptr<TFormKeys> Value) {
+    FKeyFocus = std::move(Value);
+    if (FKeyFocus && FHandle) FKeyFocus->HandleCreated();
 }
 
 void TForm::SetVisibleFlag(bool Value) {
@@ -300,7 +307,7 @@ void TForm::DispatchEvent(const TBackendEvent& Event) {
         MouseEvent(Event);
         break;
     case TBackendEvent::Key:
-        DoKey(Event.KeyCode);
+        if (!FKeyFocus || !FKeyFocus->KeyDown(Event.KeyCode, Event.Shift)) DoKey(Event.KeyCode);
         break;
     case TBackendEvent::CloseRequest:
         Close();

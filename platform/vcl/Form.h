@@ -6,6 +6,7 @@
 #include "vcl/backend/Backend.h"
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 enum TFormBorderStyle : std::uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
@@ -16,6 +17,17 @@ using TModalResult = int;
 constexpr TModalResult mrNone = 0;
 constexpr TModalResult mrOk = 1;
 constexpr TModalResult mrCancel = 2;
+
+// What a form hands its keys to before its own key handling: keyboard access to its windowless controls
+// (KeyFocus.h). The form owns it.
+class TFormKeys {
+  public:
+    virtual ~TFormKeys() = default;
+    // True when the key was taken.
+    virtual bool KeyDown(unsigned KeyCode, bool Shift) = 0;
+    // The form's window now exists.
+    virtual void HandleCreated() = 0;
+};
 
 // A control with a native window of its own: it composes its children into a pixel buffer and presents it.
 class TForm : public TWinControl {
@@ -76,6 +88,8 @@ class TForm : public TWinControl {
     void DispatchEvent(const TBackendEvent& Event);
     void UpdatePointerShape();
     TControlHost* ControlHost() override { return &FControlHost; }
+    void SetKeyFocus(std::unique_ptr<TFormKeys> Value);
+    TFormKeys* KeyFocus() const { return FKeyFocus.get(); }
     TTextEngine& TextEngine() const;
 
   protected:
@@ -138,6 +152,7 @@ class TForm : public TWinControl {
     int FLastButton = 0;
     std::int64_t FLastPressTime = 0;
     TPoint FLastPressPos;
+    std::unique_ptr<TFormKeys> FKeyFocus;
 };
 
 // The form's own settings, as the root object of a layout sets them.

@@ -61,6 +61,26 @@ void Frame3D(TCanvas& Canvas, const TRect& R, TColor Top, TColor Bottom) {
     Canvas.Polyline(Second);
 }
 
+void DrawFocusRect(TCanvas& Canvas, const TRect& R) {
+    if (R.IsEmpty()) return;
+    const TPoint O = Canvas.Origin();
+    const TRect Clip = Canvas.ClipRect();
+    TPixelBuffer& Target = Canvas.Target();
+    auto Invert = [&](int X, int Y) {
+        if ((X - R.Left + Y - R.Top) % 2 != 0) return;
+        const TPoint P{O.X + X, O.Y + Y};
+        if (Clip.Contains(P)) Target.At(P.X, P.Y) ^= 0xFFFFFF;
+    };
+    for (int X = R.Left; X < R.Right; ++X) {
+        Invert(X, R.Top);
+        if (R.Bottom - 1 > R.Top) Invert(X, R.Bottom - 1);
+    }
+    for (int Y = R.Top + 1; Y < R.Bottom - 1; ++Y) {
+        Invert(R.Left, Y);
+        if (R.Right - 1 > R.Left) Invert(R.Right - 1, Y);
+    }
+}
+
 void PaintStopIcon(TCanvas& Canvas, int X, int Y) {
     const std::uint32_t Red = 0xFF0000, White = 0xFFFFFF;
     for (int J = 0; J < 32; ++J)

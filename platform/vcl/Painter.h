@@ -23,5 +23,8 @@ void DrawOutline(TCanvas& Canvas, int L, int T, int R, int B, TColor A, TColor C
 void PaintBevel(TCanvas& Canvas, int W, int H, TBevelShape Shape, TBevelStyle Style);
 // A one-pixel frame along the edges of R: Top on the left and top, Bottom on the right and bottom.
 void Frame3D(TCanvas& Canvas, const TRect& R, TColor Top, TColor Bottom);
+// The dotted focus rectangle along the edges of R, as Windows draws it: every other pixel of the outline
+// inverted, (R.Left, R.Top) first, so that it shows on any picture.
+void DrawFocusRect(TCanvas& Canvas, const TRect& R);
 // A stop sign of 32 x 32 with its top-left corner at (X, Y): a red disc with a white cross.
 void PaintStopIcon(TCanvas& Canvas, int X, int Y);

@@ -427,3 +427,31 @@ TEST_F(LauncherE2E, AtHigherResolutionsTheAreasLieOverTheirLabelsAndTheTextsAreR
         fs::remove_all(Temp / "Rix7ins.tmp");
     }
 }
+
+// The keyboard alone: Tab twice reaches the install area, whose dotted focus rectangle then shows (every
+// other pixel inverted, from the corner three pixels in), and Enter installs. On another start Shift+Tab
+// marks the quit area and Esc quits with 0.
+TEST_F(LauncherE2E, KeyboardTabToInstallEnterInstallsAndEscQuits) {
+    fs::path Medium = ScriptMedium(true);
+    Start(Medium, SETUP_PROGRAM);
+    TScreenshot Rest = X->Screenshot();
+    auto Marked = [&](int ClientX, int ClientY) {
+        TScreenshot S = X->Screenshot();
+        return S.Pixel(WinX + ClientX, WinY + ClientY) ==
+                   (Rest.Pixel(WinX + ClientX, WinY + ClientY) ^ 0xFFFFFF) &&
+               S.Pixel(WinX + ClientX + 1, WinY + ClientY) == Rest.Pixel(WinX + ClientX + 1, WinY + ClientY);
+    };
+    X->Xdotool({"key", "Tab", "Tab"});
+    ASSERT_TRUE(WaitFor([&] { return Marked(24 + 3, 113 + 3); }, 5000)) << "the install area has the focus";
+    EXPECT_FALSE(Marked(24 + 3, 57 + 3)) << "the presentation area has it no more";
+    X->Xdotool({"key", "Return"});
+    CheckInstalled(Medium);
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(Root / "kvrx10d.started"); }, 5000)) << "setup started";
+
+    Start(Medium, SETUP_PROGRAM);
+    X->Xdotool({"key", "shift+Tab"});
+    ASSERT_TRUE(WaitFor([&] { return Marked(295 + 3, 168 + 3); }, 5000)) << "Shift+Tab: the quit area";
+    X->Xdotool({"key", "Escape"});
+    EXPECT_EQ(Launcher.Wait(5000), 0);
+    EXPECT_FALSE(Main());
+}

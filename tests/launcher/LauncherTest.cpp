@@ -129,6 +129,24 @@ class TDEMOAutorunFTest : public ::testing::Test {
         return ClosedByPress;
     }
     bool PressInstall() { return PressAndRun(200, 138); }
+
+    // Runs the window modally; on its first wait the keys are pressed, as PressAndRun presses the pointer.
+    bool KeysAndRun(std::initializer_list<std::pair<unsigned, bool>> Keys) {
+        int Waits = 0;
+        bool ClosedByKeys = true;
+        H->OnWait = [&] {
+            if (Waits++ == 0) {
+                for (auto [Code, Shift] : Keys)
+                    H->PressKey(Code, Shift);
+            } else {
+                ClosedByKeys = false;
+                H->RequestClose(Form->Handle());
+            }
+        };
+        Form->ShowModal();
+        H->OnWait = nullptr;
+        return ClosedByKeys;
+    }
 };
 
 TEST_F(TDEMOAutorunFTest, MakeTempCreatesTheStagingFolderOnceAndKeepsItsContents) {
@@ -388,4 +406,40 @@ TEST_F(TDEMOAutorunFTest, AStagingFolderThatIsALinkIsRefused) {
     }
     EXPECT_TRUE(fs::is_empty(Root / "elsewhere"));
     EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+// The keyboard alone: Tab to the install area and Enter installs; Esc quits.
+TEST_F(TDEMOAutorunFTest, TabToTheInstallAreaAndEnterInstalls) {
+    WriteScriptPackage("kvrx10d");
+    WriteScriptPackage("DelTemp");
+    EXPECT_TRUE(KeysAndRun({{9, false}, {9, false}, {13, false}}));
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(fs::is_regular_file(RunOnceValue()));
+    EXPECT_TRUE(WaitFor(Root / "kvrx10d.started"));
+}
+
+TEST_F(TDEMOAutorunFTest, EscQuits) {
+    EXPECT_TRUE(KeysAndRun({{27, false}}));
+    EXPECT_EQ(Form->ModalResult(), mrCancel);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// Keys typed while the progress window is up do nothing, also when the launcher stays open afterwards (here
+// the staged setup program cannot be started): one install, one error, the focus where it was.
+TEST_F(TDEMOAutorunFTest, KeysDoNothingDuringTheCopy) {
+    WriteAll(Medium / "SetupDat/kvrx10d.pck", "no program at all");
+    WriteScriptPackage("DelTemp");
+    int Typed = 0;
+    H->OnPresent = [&](TNativeWindow W) {
+        if (W == Form->Handle() || Typed++ > 0) return;
+        for (unsigned Code : {9u, 13u, 32u, 27u, 40u, 13u})
+            H->PressKey(Code);
+    };
+    EXPECT_FALSE(KeysAndRun({{9, true}, {9, true}, {13, false}})) << "Shift+Tab twice: the install area";
+    H->OnPresent = nullptr;
+    EXPECT_GT(Typed, 0);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].rfind("Cannot start ", 0), 0u) << Boxes()[0];
+    EXPECT_TRUE(Form->HoverBevel1->FocusMark());
+    EXPECT_EQ(H->Window(Form->Handle())->AccessibleFocus, 1);
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 using TNativeWindow = std::uintptr_t; // 0 is no window
 
@@ -36,7 +37,15 @@ struct TBackendEvent {
     TPoint Pos;
     int Button = 0;
     unsigned KeyCode = 0;
+    bool Shift = false; // Key: a Shift key was held
     TRect Rect;
+};
+
+// A windowless control as a screen reader is to see it: its name and place (client coordinates of its
+// window). Every such item is a push button.
+struct TAccessibleItem {
+    std::string Name; // Windows-1250
+    TRect Bounds;
 };
 
 class TBackend : public TTextEngine {
@@ -99,6 +108,11 @@ class TBackend : public TTextEngine {
 
     // Clock: milliseconds from an arbitrary start, never going back.
     virtual std::int64_t Now() = 0;
+
+    // Accessibility: the window's windowless push areas, in reading order, and the index of the one with the
+    // keyboard focus (-1: none). Told again whenever the focus moves; a move onto an item is announced.
+    virtual void SetAccessibleItems(TNativeWindow /*W*/, std::vector<TAccessibleItem> /*Items*/,
+                                    int /*Focused*/) {}
 
     // A native message box where the window system has one. Returns false when it has none and the toolkit
     // is to show its own. Icon: 0 none, 0x10 stop (MB_ICONSTOP).

@@ -70,6 +70,7 @@ void THeadlessBackend::Present(TNativeWindow W, const TPixelBuffer& Pixels, cons
             Win->Presented.At(X, Y) = Pixels.At(X, Y);
     ++Win->Presents;
     Win->PresentedRegions.push_back(R);
+    if (OnPresent) OnPresent(W);
 }
 
 void THeadlessBackend::SetPointerShape(TNativeWindow W, TCursor Shape) {

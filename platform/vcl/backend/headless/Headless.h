@@ -33,6 +33,10 @@ class THeadlessBackend : public TBackend {
         int Presents = 0;
         std::vector<TRect> PresentedRegions;
         TCursor Shape = crDefault;
+        // What a screen reader would be told: the push areas, the focused one, and how often the focus
+        // moved onto one of them.
+        std::vector<TAccessibleItem> Accessible;
+        int AccessibleFocus = -1, FocusEvents = 0;
     };
     struct TMessageBoxRecord {
         std::string Text, Caption;
@@ -61,7 +65,7 @@ class THeadlessBackend : public TBackend {
     void MovePointer(int X, int Y); // screen coordinates
     void PressButton(int Button = 1);
     void ReleaseButton(int Button = 1);
-    void PressKey(unsigned KeyCode);
+    void PressKey(unsigned KeyCode, bool Shift = false);
     void RequestClose(TNativeWindow W);
     void RequestTerminate();
     void Queue(const TBackendEvent& E) { FQueue.push_back(E); }
@@ -72,6 +76,8 @@ class THeadlessBackend : public TBackend {
     // Runs whenever the program is about to wait (a modal run with nothing to do): a test answers or closes
     // from here. It may queue input, advance the clock, or do nothing.
     std::function<void()> OnWait;
+    // Runs after each present (a progress window that advances while the program takes no input, say).
+    std::function<void(TNativeWindow)> OnPresent;
     // Runs for each message box while it is open; the box closes with OK when it returns.
     std::function<void(const TMessageBoxRecord&)> OnMessageBox;
     bool NativeMessageBoxes = true;
@@ -118,6 +124,7 @@ class THeadlessBackend : public TBackend {
     std::int64_t Now() override { return FNow; }
     bool NativeMessageBox(const std::string& Text, const std::string& Caption, unsigned Icon,
                           TNativeWindow Owner) override;
+    void SetAccessibleItems(TNativeWindow W, std::vector<TAccessibleItem> Items, int Focused) override;
 
   private:
     TWindow* WindowAt(TPoint P); // topmost visible window there, foreign included; hints are see-through

@@ -37,12 +37,13 @@ void THeadlessBackend::ReleaseButton(int Button) {
     QueuePointer(TBackendEvent::ButtonUp, Button);
 }
 
-void THeadlessBackend::PressKey(unsigned KeyCode) {
+void THeadlessBackend::PressKey(unsigned KeyCode, bool Shift) {
     if (!FActive) return;
     TBackendEvent E;
     E.Kind = TBackendEvent::Key;
     E.Window = FActive;
     E.KeyCode = KeyCode;
+    E.Shift = Shift;
     FQueue.push_back(E);
 }
 
@@ -63,4 +64,12 @@ bool THeadlessBackend::StopRequested() {
     for (const TBackendEvent& E : FQueue)
         if (E.Kind == TBackendEvent::Terminate) return true;
     return false;
+}
+
+void THeadlessBackend::SetAccessibleItems(TNativeWindow W, std::vector<TAccessibleItem> Items, int Focused) {
+    TWindow* Win = Window(W);
+    if (!Win) return;
+    if (Focused >= 0 && Focused != Win->AccessibleFocus) ++Win->FocusEvents;
+    Win->Accessible = std::move(Items);
+    Win->AccessibleFocus = Focused;
 }

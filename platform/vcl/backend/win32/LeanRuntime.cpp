@@ -48,3 +48,45 @@ void __verbose_terminate_handler() {
     std::abort();
 }
 } // namespace __gnu_cxx
+
+// The C++ runtime of this tool chain guards its exception memory and the unwinder's one-time set-up with the
+// POSIX thread library, which brings that library's thread machinery (some 30 KB) along. The program runs
+// on one thread (no thread of its own; system DLLs call it only on that thread, through its messages), so
+// the guards need no lock and a one-time set-up needs a flag.
+extern "C" {
+int pthread_once(long* Once, void (*Init)()) {
+    if (*Once == 0) {
+        *Once = 1;
+        Init();
+    }
+    return 0;
+}
+int pthread_mutex_init(void*, const void*) {
+    return 0;
+}
+int pthread_mutex_destroy(void*) {
+    return 0;
+}
+int pthread_mutex_lock(void*) {
+    return 0;
+}
+int pthread_mutex_unlock(void*) {
+    return 0;
+}
+// Thread-local storage, emulated by the runtime, on its one thread.
+static void* KeyValues[8];
+static unsigned KeyCount = 0;
+int pthread_key_create(unsigned* Key, void (*)(void*)) {
+    if (KeyCount == sizeof KeyValues / sizeof KeyValues[0]) return 11; // EAGAIN
+    *Key = KeyCount++;
+    return 0;
+}
+void* pthread_getspecific(unsigned Key) {
+    return Key < KeyCount ? KeyValues[Key] : nullptr;
+}
+int pthread_setspecific(unsigned Key, const void* Value) {
+    if (Key >= KeyCount) return 22; // EINVAL
+    KeyValues[Key] = const_cast<void*>(Value);
+    return 0;
+}
+}

@@ -10,6 +10,13 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <vector>
+
+// What screen readers are told of a window's push areas (Win32Access.cpp).
+struct TAccessibleState {
+    std::vector<TAccessibleItem> Items;
+    int Focused = -1;
+};
 
 class TWin32Backend final : public TBackend {
   public:
@@ -50,6 +57,7 @@ class TWin32Backend final : public TBackend {
 
     bool NativeMessageBox(const std::string& Text, const std::string& Caption, unsigned Icon,
                           TNativeWindow Owner) override;
+    void SetAccessibleItems(TNativeWindow W, std::vector<TAccessibleItem> Items, int Focused) override;
 
   private:
     struct TWin {
@@ -59,6 +67,7 @@ class TWin32Backend final : public TBackend {
         int Width = 0, Height = 0;
         bool Presented = false; // the surface is whole: WM_PAINT is answered from it
         HCURSOR Cursor = nullptr;
+        TAccessibleState Accessible;
     };
 
     static LRESULT CALLBACK WindowProc(HWND H, UINT Msg, WPARAM WParam, LPARAM LParam);
@@ -74,6 +83,12 @@ class TWin32Backend final : public TBackend {
     void Post(TBackendEvent::TKind Kind, HWND H);
     bool Pump(); // dispatches the waiting messages until one of them gives an event; false when none does
     HCURSOR CursorFor(TCursor Shape);
+
+    // Accessibility (Win32Access.cpp): the answer to WM_GETOBJECT for the client area. A reader's object may
+    // outlive its window, and this back end: it finds the window's state through the live back end.
+    friend class TWin32Accessible;
+    LRESULT AccessibleObject(HWND H, WPARAM WParam, const TWin& Win);
+    static TWin32Backend* FLive;
 
     HINSTANCE FInstance = nullptr;
     HWND FApplication = nullptr;

@@ -33,7 +33,10 @@ void BecomeDpiAware() {
 }
 } // namespace
 
+TWin32Backend* TWin32Backend::FLive = nullptr;
+
 TWin32Backend::TWin32Backend() {
+    FLive = this;
     FInstance = GetModuleHandleW(nullptr);
     BecomeDpiAware();
     WNDCLASSEXW Class{};
@@ -63,6 +66,7 @@ TWin32Backend::TWin32Backend() {
 }
 
 TWin32Backend::~TWin32Backend() {
+    if (FLive == this) FLive = nullptr;
     while (!FWindows.empty())
         DestroyWindow(reinterpret_cast<TNativeWindow>(FWindows.begin()->first));
     ::DestroyWindow(FApplication);

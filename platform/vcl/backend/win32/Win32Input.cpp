@@ -70,6 +70,7 @@ LRESULT TWin32Backend::Handle(HWND H, UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_SYSKEYDOWN:
         E.Kind = TBackendEvent::Key;
         E.KeyCode = static_cast<unsigned>(WParam);
+        E.Shift = GetKeyState(VK_SHIFT) < 0; // the state as of this message
         E.Pos = {};
         FQueue.push_back(E);
         // Alt+F4 and the like still reach the system, which turns them into WM_CLOSE.
@@ -108,6 +109,10 @@ LRESULT TWin32Backend::Handle(HWND H, UINT Msg, WPARAM WParam, LPARAM LParam) {
         FSessionEnding = WParam != 0;
         if (WParam) Post(TBackendEvent::Terminate, H);
         return 0;
+    case WM_GETOBJECT:
+        if (static_cast<DWORD>(LParam) == static_cast<DWORD>(OBJID_CLIENT))
+            if (LRESULT Object = AccessibleObject(H, WParam, *Win)) return Object;
+        break;
     case WM_DPICHANGED:
         return 0; // the toolkit scales its layouts itself; the window keeps its size and place
     default:

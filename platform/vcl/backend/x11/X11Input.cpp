@@ -131,6 +131,7 @@ bool TX11Backend::Translate(void* Raw, TBackendEvent& Event) {
         // A key without a virtual-key code (punctuation, a national letter, a dead key) still counts as a
         // key, with the code 0: it hides a hint as any key does.
         Event.KeyCode = VirtualKey(XLookupKeysym(&E.xkey, 0));
+        Event.Shift = (E.xkey.state & ShiftMask) != 0;
         return Win->Enabled;
     case FocusIn:
     case FocusOut: {

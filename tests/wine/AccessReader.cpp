@@ -1,0 +1,99 @@
+// Reads a launcher window as a screen reader does, from another process: AccessibleObjectFromWindow on its
+// client area, then each child's role, state and name. Prints "children N", then per child a line
+// "<id> <role> <focused 0/1> <name in UTF-8>", then "focus <id>" (0: none of the children).
+//   wine_access_reader CAPTION                  the program's window with that text
+//   wine_access_reader --focus-events CAPTION   prints "ready", then "focus event <id>" for the first focus
+//                                               event of one of its children (30 s at most; 1 without one)
+
+#include <oleacc.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+std::string Utf8(const wchar_t* Text) {
+    if (!Text) return {};
+    const int N = WideCharToMultiByte(CP_UTF8, 0, Text, -1, nullptr, 0, nullptr, nullptr);
+    std::string S(N > 0 ? N - 1 : 0, '\0');
+    if (N > 1) WideCharToMultiByte(CP_UTF8, 0, Text, -1, S.data(), N, nullptr, nullptr);
+    return S;
+}
+HWND Window = nullptr;
+bool Seen = false;
+
+void CALLBACK FocusEvent(HWINEVENTHOOK, DWORD Event, HWND W, LONG Object, LONG Child, DWORD, DWORD) {
+    if (Event != EVENT_OBJECT_FOCUS || W != Window || Object != OBJID_CLIENT || Child <= 0) return;
+    std::printf("focus event %ld\n", static_cast<long>(Child));
+    std::fflush(stdout);
+    Seen = true;
+}
+
+// Out of context, as a screen reader listens: the events come as messages to this thread.
+int WatchFocusEvents() {
+    DWORD Process = 0;
+    GetWindowThreadProcessId(Window, &Process);
+    HWINEVENTHOOK Hook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr, FocusEvent, Process,
+                                         0, WINEVENT_OUTOFCONTEXT);
+    if (!Hook) return 1;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    const ULONGLONG End = GetTickCount64() + 30000;
+    while (!Seen && GetTickCount64() < End) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        MSG M;
+        while (PeekMessageW(&M, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&M);
+    }
+    UnhookWinEvent(Hook);
+    return Seen ? 0 : 1;
+}
+} // namespace
+
+int main(int Argc, char** Argv) {
+    const bool Watch = Argc == 3 && std::string(Argv[1]) == "--focus-events";
+    if (Argc != 2 && !Watch) {
+        std::fprintf(stderr, "usage: wine_access_reader [--focus-events] CAPTION\n");
+        return 2;
+    }
+    Window = FindWindowA("TSetupWindow", Argv[Argc - 1]);
+    if (!Window) {
+        std::fprintf(stderr, "no window %s\n", Argv[Argc - 1]);
+        return 1;
+    }
+    if (Watch) return WatchFocusEvents();
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IAccessible* Object = nullptr;
+    const HRESULT R = AccessibleObjectFromWindow(Window, static_cast<DWORD>(OBJID_CLIENT),
+                                                 __uuidof(IAccessible), reinterpret_cast<void**>(&Object));
+    if (FAILED(R) || !Object) {
+        std::fprintf(stderr, "AccessibleObjectFromWindow failed: 0x%08lx\n", static_cast<unsigned long>(R));
+        return 1;
+    }
+    long Count = 0;
+    Object->get_accChildCount(&Count);
+    std::printf("children %ld\n", Count);
+    for (long Id = 1; Id <= Count; ++Id) {
+        VARIANT Child;
+        VariantInit(&Child);
+        Child.vt = VT_I4;
+        Child.lVal = Id;
+        VARIANT Role, State;
+        VariantInit(&Role);
+        VariantInit(&State);
+        BSTR Name = nullptr;
+        Object->get_accRole(Child, &Role);
+        Object->get_accState(Child, &State);
+        Object->get_accName(Child, &Name);
+        const bool Focused = State.vt == VT_I4 && (State.lVal & STATE_SYSTEM_FOCUSED);
+        std::printf("%ld %ld %d %s\n", Id, Role.vt == VT_I4 ? Role.lVal : -1L, Focused ? 1 : 0,
+                    Utf8(Name).c_str());
+        SysFreeString(Name);
+    }
+    VARIANT Focus;
+    VariantInit(&Focus);
+    Object->get_accFocus(&Focus);
+    std::printf("focus %ld\n", Focus.vt == VT_I4 ? Focus.lVal : 0L);
+    Object->Release();
+    CoUninitialize();
+    return 0;
+}
