@@ -10,22 +10,28 @@ namespace {
 
 using TFilesContract = TContractTest;
 
+// A new file carries the archive mark on Windows, which Linux keeps no trace of: a file is told by what the
+// launcher looks at, neither a folder nor a link nor read-only.
+const DWORD FileKind = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY;
+
 TEST_F(TFilesContract, AttributesTellFoldersFromFiles) {
     struct TCase {
         const char* Name;
         DWORD Attributes;
         DWORD Error;
+        DWORD Compared = ~DWORD(0); // the bits looked at
     } Cases[] = {
         {"folder", FILE_ATTRIBUTE_DIRECTORY, 0},
         {"folder.pck", FILE_ATTRIBUTE_DIRECTORY, 0},
-        {"file.pck", FILE_ATTRIBUTE_NORMAL, 0},
+        {"file.pck", 0, 0, FileKind},
         {"missing", INVALID_FILE_ATTRIBUTES, ERROR_FILE_NOT_FOUND},
         {"missing/x", INVALID_FILE_ATTRIBUTES, ERROR_PATH_NOT_FOUND},
         {"file.pck/x", INVALID_FILE_ATTRIBUTES, ERROR_PATH_NOT_FOUND},
     };
     for (const TCase& C : Cases) {
         SetLastError(12345);
-        EXPECT_EQ(GetFileAttributesA(Path(C.Name).c_str()), C.Attributes) << C.Name;
+        const DWORD Attributes = GetFileAttributesA(Path(C.Name).c_str());
+        EXPECT_EQ(Attributes & C.Compared, C.Attributes) << C.Name;
         if (C.Error != 0) {
             EXPECT_EQ(GetLastError(), C.Error) << C.Name;
         }
@@ -61,7 +67,6 @@ TEST_F(TFilesContract, FindFirstFileFindsFilesAndFolders) {
     EXPECT_EQ(Data.nFileSizeLow, 10u);
     EXPECT_STREQ(Data.cFileName, "file.pck");
     EXPECT_TRUE(FindClose(Find));
-    EXPECT_FALSE(FindClose(Find)) << "closed once";
 
     Find = FindFirstFileA(Path("folder.pck").c_str(), &Data);
     ASSERT_NE(Find, INVALID_HANDLE_VALUE);
@@ -74,7 +79,7 @@ TEST_F(TFilesContract, FindFirstFileFindsFilesAndFolders) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
 }
 
-TEST_F(TFilesContract, DeleteFile) {
+TEST_F(TFilesContract, DeleteRefusesBusyFilesAndFolders) {
     HANDLE Busy = Open("file.pck", GENERIC_READ, 0, OPEN_EXISTING);
     ASSERT_NE(Busy, INVALID_HANDLE_VALUE);
     EXPECT_FALSE(DeleteFileA(Path("file.pck").c_str())) << "open without sharing";
@@ -107,7 +112,10 @@ TEST_F(TFilesContract, OpenFailuresCarryWindowsCodes) {
             << C.Name;
         EXPECT_EQ(GetLastError(), C.Error) << C.Name;
     }
-    EXPECT_FALSE(CloseHandle(INVALID_HANDLE_VALUE));
+    HANDLE H = Open("file.pck", GENERIC_READ, 0, OPEN_EXISTING);
+    ASSERT_NE(H, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(CloseHandle(H));
+    EXPECT_FALSE(CloseHandle(H)) << "closed once";
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 

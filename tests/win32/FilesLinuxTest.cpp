@@ -52,6 +52,8 @@ TEST_F(TFilesTest, AttributesMarkLinks) {
     };
     for (const TCase& C : Cases)
         EXPECT_EQ(GetFileAttributesA(Win(C.Name).c_str()), C.Attributes) << C.Name;
+    EXPECT_EQ(GetFileAttributesA(Win("file.pck").c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL))
+        << "no archive mark here, where Windows sets one";
     WriteText(Path("folder/inside"), "x");
     EXPECT_EQ(GetFileAttributesA(Win("to-folder/inside").c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL))
         << "a link on the way is followed; only the last name is looked at";
@@ -97,6 +99,18 @@ TEST_F(TFilesTest, CreateDirectoryRefusedToAnUnprivilegedUser) {
         GTEST_SKIP() << "root without setpriv cannot check permissions";
     ASSERT_EQ(chmod(Path("folder").c_str(), 0555), 0);
     EXPECT_EQ(RunProbe({"mkdir", Win("folder") + "\\new"}, true).Output, "5");
+}
+
+// Where the stand-in's handles are stricter than Windows': Windows takes INVALID_HANDLE_VALUE for the
+// current process's own handle and lets it be closed, and Wine answers a second FindClose with success.
+TEST_F(TFilesTest, InvalidHandlesAreRefused) {
+    EXPECT_FALSE(CloseHandle(INVALID_HANDLE_VALUE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    WIN32_FIND_DATAA Data;
+    HANDLE Find = FindFirstFileA(Win("file.pck").c_str(), &Data);
+    ASSERT_NE(Find, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(FindClose(Find));
+    EXPECT_FALSE(FindClose(Find)) << "closed once";
 }
 
 // Windows starts a file by its name; here a program needs its run bits.
