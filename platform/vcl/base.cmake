@@ -10,6 +10,8 @@ endif()
 add_library(vcl_base STATIC
     Types.cpp SysUtils.cpp SysErrors.cpp Graphics.cpp Jpeg.cpp Layout.cpp)
 target_include_directories(vcl_base PUBLIC ${PROJECT_SOURCE_DIR}/platform)
+# The system's texts of error codes come from the services.
+target_link_libraries(vcl_base PUBLIC win32)
 if(SETUP_JPEG_ARCHIVE)
     target_include_directories(vcl_base PUBLIC ${JPEG_INCLUDE_DIRS})
     target_link_libraries(vcl_base PUBLIC ${SETUP_JPEG_ARCHIVE})

@@ -21,6 +21,7 @@
 
 #else
 
+#include <cstdarg>
 #include <cstdint>
 
 #define WINAPI
@@ -38,6 +39,7 @@ typedef CHAR* LPSTR;
 typedef const CHAR* LPCSTR;
 typedef BYTE* LPBYTE;
 typedef void* LPVOID;
+typedef const void* LPCVOID;
 typedef DWORD* LPDWORD;
 typedef LONG* PLONG;
 typedef LONG LSTATUS;
@@ -79,6 +81,7 @@ typedef HINSTANCE HMODULE;
 #define ERROR_BAD_PATHNAME 161
 #define ERROR_ALREADY_EXISTS 183
 #define ERROR_BAD_EXE_FORMAT 193
+#define ERROR_MR_MID_NOT_FOUND 317
 #define ERROR_FILENAME_EXCED_RANGE 206
 #define ERROR_DIRECTORY 267
 #define ERROR_NO_UNICODE_TRANSLATION 1113
@@ -181,8 +184,13 @@ struct PROCESS_INFORMATION {
 typedef PROCESS_INFORMATION* LPPROCESS_INFORMATION;
 
 // Errors.
+#define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200
+#define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000
 DWORD WINAPI GetLastError();
 void WINAPI SetLastError(DWORD dwErrCode);
+// The system's text of an error code; the stand-in knows the codes its calls report, in Windows' words.
+DWORD WINAPI FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId,
+                            LPSTR lpBuffer, DWORD nSize, va_list* Arguments);
 
 // Paths.
 DWORD WINAPI GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer);

@@ -2,6 +2,8 @@
 // The end-to-end tests' world: a private Xvfb (with openbox when asked), real processes, xdotool input and
 // screenshots read back through ImageMagick.
 
+#include "support/WaitFor.h"
+
 #include <csignal>
 #include <cstdint>
 #include <string>
@@ -76,17 +78,4 @@ class TXSession {
     TProcess FHost, FServer, FManager;
 };
 
-// Polls Condition every 50 ms until it holds or TimeoutMs have passed; returns its last answer.
-template <class F> bool WaitFor(F Condition, int TimeoutMs);
 std::int64_t NowMs();
-
-#include <chrono>
-#include <thread>
-template <class F> bool WaitFor(F Condition, int TimeoutMs) {
-    std::int64_t End = NowMs() + TimeoutMs;
-    for (;;) {
-        if (Condition()) return true;
-        if (NowMs() >= End) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-}

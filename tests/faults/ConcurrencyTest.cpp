@@ -40,7 +40,7 @@ TEST_F(TConcurrencyTest, TwoLaunchersAtOnceNeverStartAMixedOrCutCopy) {
     auto Env = LauncherEnv();
     Env["SELFCHECK_DIR"] = Records.string();
 
-    int Installed = 0, Told = 0;
+    int Installed = 0, Told = 0, Starts = 0;
     // The second starts a little later each round, so that it meets the first at every step: opening the
     // source, copying, starting the copy, closing. One install takes some tens of milliseconds.
     for (int Round = 0; Round < 14; ++Round) {
@@ -50,6 +50,8 @@ TEST_F(TConcurrencyTest, TwoLaunchersAtOnceNeverStartAMixedOrCutCopy) {
         for (TChild* C : {&A, &B}) {
             TRun Run = Wait(*C);
             ASSERT_EQ(Run.Status, 0) << Run.Out << Run.Err;
+            for (const std::string& Start : Run.Lines("started"))
+                Starts += Start.starts_with("1 ");
             if (Run.Last("closed") == "1") {
                 EXPECT_TRUE(Run.Boxes.empty()) << Run.Out;
                 ++Installed;
@@ -61,11 +63,11 @@ TEST_F(TConcurrencyTest, TwoLaunchersAtOnceNeverStartAMixedOrCutCopy) {
         }
     }
     EXPECT_GT(Installed, 0);
+    // The drivers have ended and told every start; each started program leaves one record.
+    EXPECT_EQ(Starts, Installed) << "each launcher that closed started one setup program, the others none";
     auto Started = [&] { return std::distance(fs::directory_iterator(Records), fs::directory_iterator()); };
-    for (int I = 0; I < 200 && Started() < Installed; ++I)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(Started(), Installed) << "each launcher that closed started one whole setup program";
+    EXPECT_TRUE(WaitFor([&] { return Started() >= Starts; }));
+    EXPECT_EQ(Started(), Starts) << "each one whole";
     for (auto& Record : fs::directory_iterator(Records))
         EXPECT_EQ(ReadAll(Record.path()), SizeAndHash(Setup)) << Record.path();
     EXPECT_EQ(ReadAll(Staging() / "kvrx10d.exe"), Setup) << "the copy left behind is whole";

@@ -155,12 +155,12 @@ TEST_F(TCopyFaultsTest, AStopRequestDuringTheCopyEndsItCleanly) {
         }
         const fs::path Copy = Staging() / (std::string(C.LargePackage) + ".exe");
         TChild Child = Start({FAULT_DRIVER, "install"}, LauncherEnv(), Medium);
-        bool UnderWay = false;
-        for (int I = 0; I < 2000 && !UnderWay; ++I) {
-            std::error_code Ignored;
-            UnderWay = fs::file_size(Copy, Ignored) > 0 && !Ignored;
-            if (!UnderWay) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        const bool UnderWay = WaitFor(
+            [&] {
+                std::error_code Ignored;
+                return fs::file_size(Copy, Ignored) > 0 && !Ignored;
+            },
+            20000);
         EXPECT_TRUE(UnderWay) << "the copy has begun";
         kill(Child.Pid, C.Signal);
         TRun Run = Wait(Child);

@@ -155,9 +155,3 @@ TRun TFaultTest::Driver(const std::vector<std::string>& Args,
         Env[Name] = Value;
     return Program(All, Env, Medium);
 }
-
-bool WaitFor(const std::function<bool()>& Done) {
-    for (int I = 0; I < 200 && !Done(); ++I)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    return Done();
-}

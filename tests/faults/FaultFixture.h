@@ -2,6 +2,8 @@
 // What the fault tests share: a folder per test with a medium, a private temporary folder and a registry
 // store, and the launcher run in a child process (FaultDriver) with them, optionally with a fault preloaded.
 
+#include "support/WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -55,5 +57,3 @@ void WriteAll(const fs::path& P, const std::string& Data, fs::perms Perms = fs::
 std::string Pattern(size_t Size);
 // Every name below Folder, links not followed, relative to it: to show that nothing changed there.
 std::vector<std::string> Listing(const fs::path& Folder);
-// Polls Done for up to five seconds: a real event, not a fixed sleep.
-bool WaitFor(const std::function<bool()>& Done);

@@ -5,9 +5,7 @@
 #include "FaultFixture.h"
 
 #include <algorithm>
-#include <chrono>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -34,7 +32,8 @@ class TSecurityTest : public TFaultTest {
                "HKEY_LOCAL_MACHINE/SOFTWARE/Microsoft/Windows/CurrentVersion/RunOnce/ClearRix7ins.tmp";
     }
     // The launcher refused to install: it said so with the general error display (stop icon), stayed open,
-    // and wrote nothing, started nothing, registered nothing.
+    // and wrote nothing, started nothing, registered nothing. The driver has ended and told every start, so
+    // no program of its could still write a mark.
     void ExpectRefused(const TRun& Run, const std::vector<std::string>& OutsideBefore) {
         EXPECT_EQ(Run.Status, 0) << Run.Err;
         EXPECT_EQ(Run.Last("closed"), "0") << "the launcher stays open";
@@ -45,7 +44,7 @@ class TSecurityTest : public TFaultTest {
         EXPECT_EQ(ReadAll(Outside / "kvrx10d.exe"), "someone else's program");
         EXPECT_FALSE(fs::exists(Medium / "Rix7ins.tmp")) << "no staging folder relative to the medium";
         EXPECT_FALSE(fs::exists(fs::symlink_status(RunOnceValue())));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(Run.Lines("started"), std::vector<std::string>{}) << "nothing started";
         EXPECT_FALSE(fs::exists(Root / "setup.started"));
         EXPECT_FALSE(fs::exists(Root / "planted.started"));
     }
@@ -128,7 +127,7 @@ TEST_F(TSecurityTest, AStagingFolderOfAnotherUserIsRefused) {
               "16 The staging folder " + Tmp.string() +
                   "/Rix7ins.tmp belongs to another user or others may change it, and is not used.");
     EXPECT_TRUE(fs::is_empty(Tmp / "Rix7ins.tmp"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(Run.Lines("started"), std::vector<std::string>{}) << "nothing started";
     EXPECT_FALSE(fs::exists(Root / "setup.started"));
 }
 
@@ -193,10 +192,12 @@ TEST_F(TSecurityTest, SpacesInTheTemporaryPathStartOnlyTheStagedPrograms) {
     TRun Run = Driver({"install"}, {{"TMPDIR", Tmp.string()}});
     ASSERT_EQ(Run.Last("closed"), "1") << Run.Out << Run.Err;
     EXPECT_TRUE(Run.Boxes.empty());
+    const fs::path Staged = Tmp / "Rix7ins.tmp";
+    EXPECT_EQ(Run.Lines("started"), std::vector<std::string>{"1 \"" + Staged.string() + "\\kvrx10d\""})
+        << "one program, by its whole path";
     ASSERT_TRUE(WaitFor([&] { return fs::exists(Root / "setup.started"); })) << "the staged setup started";
     EXPECT_EQ(ReadAll(Root / "setup.started"), "\n") << "with no arguments";
 
-    const fs::path Staged = Tmp / "Rix7ins.tmp";
     fs::create_directory_symlink(Outside, Staged / "folder-link");
     fs::create_directory_symlink(Root, Staged / "up-link");
     fs::create_symlink(Outside / "keep.txt", Staged / "file-link");
@@ -208,13 +209,16 @@ TEST_F(TSecurityTest, SpacesInTheTemporaryPathStartOnlyTheStagedPrograms) {
 
     TRun Next = Program({RUNONCE}, LauncherEnv(), Root);
     EXPECT_EQ(Next.Status, 0) << Next.Err;
+    EXPECT_EQ(Next.Lines("started"),
+              std::vector<std::string>{"1 \"" + Staged.string() + "\\DelTemp.exe\" CanDeleteTempDir=yes"})
+        << "one program, by its whole path";
     EXPECT_TRUE(WaitFor([&] { return !fs::exists(fs::symlink_status(Staged)); })) << "the cleaner ran";
     EXPECT_EQ(Listing(Outside), Before);
     EXPECT_EQ(ReadAll(Outside / "keep.txt"), "keep");
     EXPECT_EQ(ReadAll(Outside / "sub/keep.txt"), "keep");
     EXPECT_TRUE(fs::is_directory(Tmp)) << "the temporary folder itself stays";
     EXPECT_TRUE(fs::exists(Root / "evil"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Each started exactly its own program (told above), and both of those have run: no planted one ran.
     EXPECT_FALSE(fs::exists(Root / "planted.started")) << ReadAll(Root / "planted.started");
 }
 
@@ -253,6 +257,11 @@ TEST_F(TSecurityTest, TheRunOnceRunnerRunsOnlyValuesUnderTheirOwnNames) {
             Entry(FileName, Marker);
         TRun Run = Program({RUNONCE}, LauncherEnv(), Root);
         EXPECT_EQ(Run.Status, 0) << Run.Err;
+        // The runner has ended and told each start: exactly the values under their own names.
+        std::vector<std::string> Told;
+        for (const std::string& Marker : C.Started)
+            Told.push_back("1 \"" + (Root / (Marker + ".sh")).string() + "\"");
+        EXPECT_EQ(Run.Lines("started"), Told);
         for (const std::string& Marker : C.Started)
             EXPECT_TRUE(WaitFor([&] { return fs::exists(Root / Marker); })) << Marker << " started";
         EXPECT_EQ(Listing(Key), C.Left);

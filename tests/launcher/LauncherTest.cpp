@@ -4,10 +4,13 @@
 #include "DEMO_Setup.h"
 #include "HoverBevel.h"
 #include "vcl/LayoutClasses.h"
+#include "support/StartReport.h"
+#include "support/WaitFor.h"
 #include "vcl/backend/headless/Headless.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -18,6 +21,12 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+
+// Each start the launcher made through the services' CreateProcessA, as told: "<1|0> <command line>".
+std::vector<std::string> Starts;
+void TellStart(const std::string& Report) {
+    Starts.push_back(Report);
+}
 
 namespace {
 
@@ -32,10 +41,16 @@ void WriteAll(const fs::path& P, const std::string& Data, fs::perms Perms = fs::
     fs::permissions(P, Perms);
 }
 
-bool WaitFor(const fs::path& P) {
-    for (int I = 0; I < 100 && !fs::exists(P); ++I)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return fs::exists(P);
+bool WaitForFile(const fs::path& P) {
+    return WaitFor([&] { return fs::exists(P); });
+}
+
+// Waits until the file holds whole lines: its writer has finished its line.
+bool WaitForLines(const fs::path& P) {
+    return WaitFor([&] {
+        const std::string Text = ReadAll(P);
+        return !Text.empty() && Text.back() == '\n';
+    });
 }
 
 std::string Pattern(size_t Size) {
@@ -267,7 +282,7 @@ TEST_F(TDEMOAutorunFTest, InstallStagesBothRegistersTheCleanerStartsSetupAndClos
 
     std::string Data = "\"" + TempAnsi() + "Rix7ins.tmp\\DelTemp.exe\" CanDeleteTempDir=yes";
     EXPECT_EQ(ReadAll(RunOnceValue()), "1\n" + Data + std::string(1, '\0')) << "n characters, n + 1 bytes";
-    ASSERT_TRUE(WaitFor(Root / "kvrx10d.started")) << "the staged setup program was started";
+    ASSERT_TRUE(WaitForFile(Root / "kvrx10d.started")) << "the staged setup program was started";
     EXPECT_FALSE(fs::exists(Root / "DelTemp.started")) << "the cleaner waits for the next start";
     EXPECT_TRUE(fs::exists(Staging() / "DelTemp.exe"));
 }
@@ -284,7 +299,7 @@ TEST_F(TDEMOAutorunFTest, WithoutTheMachineListTheCleanerGoesIntoTheUsersList) {
     std::string Data = "\"" + TempAnsi() + "Rix7ins.tmp\\DelTemp.exe\" CanDeleteTempDir=yes";
     EXPECT_EQ(ReadAll(RunOnceValue("HKEY_CURRENT_USER")), "1\n" + Data + std::string(1, '\0'));
     EXPECT_FALSE(fs::exists(RunOnceValue()));
-    EXPECT_TRUE(WaitFor(Root / "kvrx10d.started"));
+    EXPECT_TRUE(WaitForFile(Root / "kvrx10d.started"));
 }
 
 TEST_F(TDEMOAutorunFTest, InstallFailuresTable) {
@@ -293,6 +308,10 @@ TEST_F(TDEMOAutorunFTest, InstallFailuresTable) {
         std::function<void()> Arrange;
         bool Closes, SetupStarts, Registered;
         std::vector<std::string> Boxes;
+        // The boxes' texts are their beginnings (the system's text of the error follows), shown with this
+        // icon.
+        bool Beginnings = false;
+        unsigned Icon = 0; // 0: any
     } Cases[] = {
         {"setup package missing",
          [this] { WriteScriptPackage("DelTemp"); },
@@ -336,7 +355,9 @@ TEST_F(TDEMOAutorunFTest, InstallFailuresTable) {
          false,
          false,
          true,
-         {}},
+         {"Cannot start " + TempAnsi() + "Rix7ins.tmp\\kvrx10d: "},
+         true,
+         0x10},
     };
     for (auto& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -344,6 +365,7 @@ TEST_F(TDEMOAutorunFTest, InstallFailuresTable) {
         fs::remove_all(Registry);
         fs::remove_all(Staging());
         fs::remove(Root / "kvrx10d.started");
+        Starts.clear();
         H->OnMessageBox = nullptr;
         Form.reset();
         auto B = std::make_unique<THeadlessBackend>();
@@ -354,17 +376,23 @@ TEST_F(TDEMOAutorunFTest, InstallFailuresTable) {
 
         EXPECT_EQ(PressInstall(), C.Closes);
         auto Shown = Boxes();
-        if (std::string(C.Name).starts_with("setup cannot")) {
-            ASSERT_EQ(Shown.size(), 1u);
-            EXPECT_EQ(Shown[0].rfind("Cannot start " + TempAnsi() + "Rix7ins.tmp\\kvrx10d: ", 0), 0u)
-                << Shown[0];
-            EXPECT_EQ(H->MessageBoxes()[0].Icon, 0x10u);
+        if (C.Beginnings) {
+            ASSERT_EQ(Shown.size(), C.Boxes.size());
+            for (size_t I = 0; I < Shown.size(); ++I)
+                EXPECT_EQ(Shown[I].rfind(C.Boxes[I], 0), 0u) << Shown[I];
         } else {
             EXPECT_EQ(Shown, C.Boxes);
         }
+        if (C.Icon != 0) {
+            for (const auto& Box : H->MessageBoxes())
+                EXPECT_EQ(Box.Icon, C.Icon);
+        }
         EXPECT_EQ(fs::is_regular_file(RunOnceValue()), C.Registered);
+        const auto Started = std::count_if(Starts.begin(), Starts.end(),
+                                           [](const std::string& S) { return S.starts_with("1 "); });
+        EXPECT_EQ(Started, C.SetupStarts ? 1 : 0) << "what the launcher started";
         if (C.SetupStarts)
-            EXPECT_TRUE(WaitFor(Root / "kvrx10d.started"));
+            EXPECT_TRUE(WaitForFile(Root / "kvrx10d.started"));
         else
             EXPECT_FALSE(fs::exists(Root / "kvrx10d.started"));
     }
@@ -381,8 +409,8 @@ TEST_F(TDEMOAutorunFTest, PresentationIsHandedToTheOpenerAndQuitCloses) {
     EXPECT_TRUE(Boxes().empty());
     WriteAll(Medium / "Profil/Default.htm", "<html></html>");
     EXPECT_FALSE(PressAndRun(200, 82));
-    EXPECT_TRUE(WaitFor(Root / "opened"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The refused press started no opener; had it done so, that opener's line would come first or make two.
+    EXPECT_TRUE(WaitForLines(Root / "opened"));
     EXPECT_EQ(ReadAll(Root / "opened"), (Medium / "Profil/Default.htm").string() + "\n");
 
     EXPECT_TRUE(PressAndRun(335, 176)) << "quit";
@@ -415,7 +443,7 @@ TEST_F(TDEMOAutorunFTest, TabToTheInstallAreaAndEnterInstalls) {
     EXPECT_TRUE(KeysAndRun({{9, false}, {9, false}, {13, false}}));
     EXPECT_TRUE(Boxes().empty());
     EXPECT_TRUE(fs::is_regular_file(RunOnceValue()));
-    EXPECT_TRUE(WaitFor(Root / "kvrx10d.started"));
+    EXPECT_TRUE(WaitForFile(Root / "kvrx10d.started"));
 }
 
 TEST_F(TDEMOAutorunFTest, EscQuits) {

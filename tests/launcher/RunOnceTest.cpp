@@ -2,6 +2,7 @@
 // starts it, and the cleaner removes the staging folder it was started from, without following links out of
 // it.
 
+#include "support/WaitFor.h"
 #include "win32/Win32.h"
 #include "win32/posix/RegistryStore.h"
 
@@ -25,9 +26,7 @@ int Shell(const std::string& Command) {
 }
 
 bool WaitGone(const fs::path& P) {
-    for (int I = 0; I < 100 && fs::exists(fs::symlink_status(P)); ++I)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return !fs::exists(fs::symlink_status(P));
+    return WaitFor([&] { return !fs::exists(fs::symlink_status(P)); });
 }
 
 class RunOnce : public ::testing::Test {

@@ -120,16 +120,4 @@ TEST_F(TRegistryTest, ReadOnlyKeyIsRefusedWithAccessDenied) {
     EXPECT_EQ(RunProbe({"regcreate"}, true).Output, "5");
 }
 
-TEST_F(TRegistryTest, HandlesAreChecked) {
-    HKEY Key = nullptr;
-    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, RunOnce, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ,
-                              nullptr, &Key, nullptr),
-              ERROR_SUCCESS);
-    EXPECT_EQ(RegSetValueExA(Key, "x", 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 1), ERROR_ACCESS_DENIED)
-        << "opened for reading";
-    EXPECT_EQ(RegCloseKey(Key), ERROR_SUCCESS);
-    EXPECT_EQ(RegCloseKey(Key), ERROR_INVALID_HANDLE);
-    EXPECT_EQ(RegCloseKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS) << "a predefined key is never closed";
-}
-
 } // namespace

@@ -9,7 +9,6 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -115,11 +114,9 @@ TWin32Test::TProbeResult TWin32Test::RunProbe(const std::vector<std::string>& Ar
 }
 
 bool WaitForFile(const std::string& Path) {
-    for (int I = 0; I < 500; ++I) {
+    return WaitFor([&] {
         std::ifstream In(Path, std::ios::binary);
         std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-        if (!Text.empty() && Text.back() == '\n') return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+        return !Text.empty() && Text.back() == '\n';
+    });
 }

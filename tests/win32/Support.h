@@ -2,6 +2,8 @@
 // What the services tests share: a temporary folder per test, files in it, environment changes undone at the
 // end, and the probe program run in another process, as an unprivileged user when asked.
 
+#include "support/WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <map>

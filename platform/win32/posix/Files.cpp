@@ -27,8 +27,7 @@ void MakeRunnable(int Fd) {
     if (fstat(Fd, &St) == 0) fchmod(Fd, (St.st_mode & 07777) | ((St.st_mode & 0444) >> 2));
 }
 
-HANDLE Refuse(int Fd, DWORD Code) {
-    if (Fd >= 0) close(Fd);
+HANDLE Refuse(DWORD Code) {
     SetLastError(Code);
     return INVALID_HANDLE_VALUE;
 }
@@ -55,55 +54,46 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     if (!Posix::NativePath(lpFileName, Native)) return INVALID_HANDLE_VALUE;
     if (hTemplateFile != nullptr ||
         (dwCreationDisposition != CREATE_ALWAYS && dwCreationDisposition != OPEN_EXISTING))
-        return Refuse(-1, ERROR_INVALID_PARAMETER);
-    if (!Native.empty() && Native.back() == '/') return Refuse(-1, ERROR_INVALID_NAME);
+        return Refuse(ERROR_INVALID_PARAMETER);
+    if (!Native.empty() && Native.back() == '/') return Refuse(ERROR_INVALID_NAME);
     bool Write = (dwDesiredAccess & GENERIC_WRITE) != 0;
     bool Existed = true;
-    int Fd = -1;
+    Posix::TFd Fd;
     if (dwCreationDisposition == CREATE_ALWAYS) {
-        Fd = open(Native.c_str(), OpenFlags(dwDesiredAccess) | O_CREAT | O_EXCL, CreateMode(Native));
-        Existed = Fd < 0 && errno == EEXIST;
-        if (Fd < 0 && !Existed) return Refuse(-1, Posix::PathError(errno, Native));
+        Fd.Reset(open(Native.c_str(), OpenFlags(dwDesiredAccess) | O_CREAT | O_EXCL, CreateMode(Native)));
+        Existed = !Fd && errno == EEXIST;
+        if (!Fd && !Existed) return Refuse(Posix::PathError(errno, Native));
     }
-    if (Fd < 0) {
-        Fd = open(Native.c_str(), OpenFlags(dwDesiredAccess));
-        if (Fd < 0) return Refuse(-1, Posix::PathError(errno, Native));
+    if (!Fd) {
+        Fd.Reset(open(Native.c_str(), OpenFlags(dwDesiredAccess)));
+        if (!Fd) return Refuse(Posix::PathError(errno, Native));
     }
     struct stat St;
-    if (fstat(Fd, &St) != 0) return Refuse(Fd, Posix::ErrorFromErrno(errno));
+    if (fstat(Fd.Get(), &St) != 0) return Refuse(Posix::ErrorFromErrno(errno));
     // A folder, and here also a pipe or a device: what the callers read and write are files on a disk, and
     // a pipe may never deliver or a device never end.
-    if (!S_ISREG(St.st_mode)) return Refuse(Fd, ERROR_ACCESS_DENIED);
-    fcntl(Fd, F_SETFL, fcntl(Fd, F_GETFL) & ~O_NONBLOCK);
+    if (!S_ISREG(St.st_mode)) return Refuse(ERROR_ACCESS_DENIED);
+    fcntl(Fd.Get(), F_SETFL, fcntl(Fd.Get(), F_GETFL) & ~O_NONBLOCK);
     // The read-only attribute binds everyone on Windows, administrators too.
-    if (Write && Existed && (St.st_mode & S_IWUSR) == 0) return Refuse(Fd, ERROR_ACCESS_DENIED);
+    if (Write && Existed && (St.st_mode & S_IWUSR) == 0) return Refuse(ERROR_ACCESS_DENIED);
 
-    int LockFd = -1;
+    Posix::TFd LockFd;
     if ((OpenFlags(dwDesiredAccess) & O_ACCMODE) == O_WRONLY) {
         // Share marks are read locks, which need a descriptor open for reading.
-        LockFd = open(Native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        LockFd.Reset(open(Native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     }
-    int MarkFd = LockFd >= 0 ? LockFd : Fd;
-    if ((OpenFlags(dwDesiredAccess) & O_ACCMODE) != O_WRONLY || LockFd >= 0) {
-        if (!Posix::ClaimShare(MarkFd, dwDesiredAccess, dwShareMode)) {
-            if (LockFd >= 0) close(LockFd);
-            return Refuse(Fd, ERROR_SHARING_VIOLATION);
-        }
+    int MarkFd = LockFd ? LockFd.Get() : Fd.Get();
+    if ((OpenFlags(dwDesiredAccess) & O_ACCMODE) != O_WRONLY || LockFd) {
+        if (!Posix::ClaimShare(MarkFd, dwDesiredAccess, dwShareMode)) return Refuse(ERROR_SHARING_VIOLATION);
     }
     if (dwCreationDisposition == CREATE_ALWAYS && Existed) {
-        if (ftruncate(Fd, 0) != 0) {
-            int Err = errno;
-            if (LockFd >= 0) close(LockFd);
-            return Refuse(Fd, Posix::ErrorFromErrno(Err));
-        }
-        if (Posix::EndsWithNoCase(Native, ".exe")) MakeRunnable(Fd);
+        if (ftruncate(Fd.Get(), 0) != 0) return Refuse(Posix::ErrorFromErrno(errno));
+        if (Posix::EndsWithNoCase(Native, ".exe")) MakeRunnable(Fd.Get());
     }
     Posix::THandleEntry Entry;
     Entry.Kind = Posix::THandleKind::File;
-    Entry.Fd = Fd;
-    Entry.LockFd = LockFd;
     Entry.Access = dwDesiredAccess;
-    HANDLE Handle = Posix::AddHandle(Entry);
+    HANDLE Handle = Posix::AddHandle(Entry, std::move(Fd), std::move(LockFd));
     // Windows reports that CREATE_ALWAYS replaced a file, while succeeding.
     SetLastError(dwCreationDisposition == CREATE_ALWAYS && Existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return Handle;

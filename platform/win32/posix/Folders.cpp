@@ -1,5 +1,6 @@
 // Names in folders: attributes, folder creation, deletion and search.
 
+#include "Fd.h"
 #include "Handles.h"
 #include "Posix.h"
 #include "Sharing.h"
@@ -121,10 +122,8 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
         return FALSE;
     }
     if (S_ISREG(St.st_mode)) {
-        int Fd = open(Native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        bool Refused = Fd >= 0 && Posix::DeleteRefused(Fd);
-        if (Fd >= 0) close(Fd);
-        if (Refused) {
+        Posix::TFd Fd(open(Native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        if (Fd && Posix::DeleteRefused(Fd.Get())) {
             SetLastError(ERROR_SHARING_VIOLATION);
             return FALSE;
         }

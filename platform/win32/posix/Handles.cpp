@@ -4,15 +4,20 @@
 
 #include <cstdint>
 #include <mutex>
-#include <unistd.h>
 #include <unordered_map>
 
 namespace {
 
+// An entry with the descriptors it names.
+struct TRecord {
+    Posix::THandleEntry Entry;
+    Posix::TFd Fd, LockFd;
+};
+
 std::mutex TableLock;
-std::unordered_map<std::uintptr_t, Posix::THandleEntry>& Table() {
-    static std::unordered_map<std::uintptr_t, Posix::THandleEntry> Entries;
-    return Entries;
+std::unordered_map<std::uintptr_t, TRecord>& Table() {
+    static std::unordered_map<std::uintptr_t, TRecord> Records;
+    return Records;
 }
 // Multiples of four, as Windows hands them out; never reused, so a stale handle stays invalid.
 std::uintptr_t NextHandle = 0x100;
@@ -21,34 +26,31 @@ std::uintptr_t NextHandle = 0x100;
 
 namespace Posix {
 
-void* AddHandle(THandleEntry Entry) {
+void* AddHandle(THandleEntry Entry, TFd Fd, TFd LockFd) {
+    Entry.Fd = Fd.Get();
+    Entry.LockFd = LockFd.Get();
     std::lock_guard<std::mutex> Guard(TableLock);
     std::uintptr_t Value = NextHandle;
     NextHandle += 4;
-    Table().emplace(Value, std::move(Entry));
+    Table().emplace(Value, TRecord{std::move(Entry), std::move(Fd), std::move(LockFd)});
     return reinterpret_cast<void*>(Value);
 }
 
 bool FindHandle(const void* Handle, THandleKind Kind, THandleEntry& Entry) {
     std::lock_guard<std::mutex> Guard(TableLock);
     auto It = Table().find(reinterpret_cast<std::uintptr_t>(Handle));
-    if (It == Table().end() || It->second.Kind != Kind) return false;
-    Entry = It->second;
+    if (It == Table().end() || It->second.Entry.Kind != Kind) return false;
+    Entry = It->second.Entry;
     return true;
 }
 
 bool RemoveHandle(const void* Handle, THandleKind Kind) {
-    int Fd = -1, LockFd = -1;
-    {
-        std::lock_guard<std::mutex> Guard(TableLock);
-        auto It = Table().find(reinterpret_cast<std::uintptr_t>(Handle));
-        if (It == Table().end() || It->second.Kind != Kind) return false;
-        Fd = It->second.Fd;
-        LockFd = It->second.LockFd;
-        Table().erase(It);
-    }
-    if (Fd >= 0) close(Fd);
-    if (LockFd >= 0) close(LockFd);
+    TRecord Removed; // its descriptors close when it goes, outside the lock
+    std::lock_guard<std::mutex> Guard(TableLock);
+    auto It = Table().find(reinterpret_cast<std::uintptr_t>(Handle));
+    if (It == Table().end() || It->second.Entry.Kind != Kind) return false;
+    Removed = std::move(It->second);
+    Table().erase(It);
     return true;
 }
 

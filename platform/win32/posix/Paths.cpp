@@ -1,5 +1,6 @@
 // The temporary folder and the program's own path.
 
+#include "Fd.h"
 #include "Posix.h"
 
 #include <cerrno>
@@ -15,12 +16,6 @@ namespace {
 // The name of our private temporary folder inside the user's cache folder.
 const char* const PrivateTempName = "win32-temp";
 
-std::string HomeFolder() {
-    if (const char* Home = getenv("HOME"); Home != nullptr && *Home == '/') return Home;
-    if (passwd* Pw = getpwuid(getuid()); Pw != nullptr && Pw->pw_dir != nullptr) return Pw->pw_dir;
-    return "";
-}
-
 // Makes Path a folder if missing; an existing name is checked by the caller.
 bool MakeFolder(const std::string& Path, mode_t Mode) {
     return mkdir(Path.c_str(), Mode) == 0 || errno == EEXIST;
@@ -33,7 +28,7 @@ bool PrivateTempFolder(std::string& Folder) {
     if (const char* Xdg = getenv("XDG_CACHE_HOME"); Xdg != nullptr && *Xdg == '/') {
         Cache = Xdg;
     } else {
-        std::string Home = HomeFolder();
+        std::string Home = Posix::HomeFolder();
         if (Home.empty()) {
             Posix::Fail(ERROR_PATH_NOT_FOUND);
             return false;
@@ -45,14 +40,13 @@ bool PrivateTempFolder(std::string& Folder) {
         Posix::Fail(Posix::PathError(errno, Folder));
         return false;
     }
-    int Fd = open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (Fd < 0) {
+    Posix::TFd Fd(open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!Fd) {
         Posix::Fail(ERROR_ACCESS_DENIED);
         return false;
     }
     struct stat St;
-    bool Ok = fstat(Fd, &St) == 0 && S_ISDIR(St.st_mode) && St.st_uid == geteuid();
-    close(Fd);
+    bool Ok = fstat(Fd.Get(), &St) == 0 && S_ISDIR(St.st_mode) && St.st_uid == geteuid();
     if (!Ok) Posix::Fail(ERROR_ACCESS_DENIED);
     return Ok;
 }
@@ -81,6 +75,12 @@ DWORD Answer(const std::string& Text, DWORD Size, LPSTR Buffer) {
 }
 
 } // namespace
+
+std::string Posix::HomeFolder() {
+    if (const char* Home = getenv("HOME"); Home != nullptr && *Home == '/') return Home;
+    if (passwd* Pw = getpwuid(getuid()); Pw != nullptr && Pw->pw_dir != nullptr) return Pw->pw_dir;
+    return "";
+}
 
 DWORD WINAPI GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer) {
     std::string Folder;

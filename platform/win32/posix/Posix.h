@@ -27,6 +27,9 @@ inline void Fail(DWORD Code) {
     SetLastError(Code);
 }
 
+// The user's home folder: HOME when it is an absolute path, else the user database's; "" when neither.
+std::string HomeFolder();
+
 bool EndsWithNoCase(std::string_view Text, std::string_view Tail);
 
 } // namespace Posix

@@ -47,19 +47,15 @@ LONG WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*Reserved*/, LPST
     }
     bool Created = false;
     LONG Error;
-    int Fd = RegistryStore::OpenKey(Path, true, &Created, Error);
-    if (Fd < 0) return Error;
+    Posix::TFd Fd = RegistryStore::OpenKey(Path, true, &Created, Error);
+    if (!Fd) return Error;
     int Need = ((samDesired & WriteRights) ? W_OK : 0) | ((samDesired & KEY_QUERY_VALUE) ? R_OK : 0) | X_OK;
-    if (faccessat(Fd, ".", Need, AT_EACCESS) != 0) {
-        close(Fd);
-        return ERROR_ACCESS_DENIED;
-    }
+    if (faccessat(Fd.Get(), ".", Need, AT_EACCESS) != 0) return ERROR_ACCESS_DENIED;
     Posix::THandleEntry Entry;
     Entry.Kind = Posix::THandleKind::Key;
-    Entry.Fd = Fd;
     Entry.Access = samDesired;
     Entry.KeyPath = Path;
-    *phkResult = static_cast<HKEY>(Posix::AddHandle(Entry));
+    *phkResult = static_cast<HKEY>(Posix::AddHandle(Entry, std::move(Fd)));
     if (lpdwDisposition != nullptr)
         *lpdwDisposition = Created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     return ERROR_SUCCESS;

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,12 +21,6 @@ const char* const Hex = "0123456789ABCDEF";
 
 bool SameNoCase(std::string_view A, std::string_view B) {
     return A.size() == B.size() && Posix::EndsWithNoCase(A, B);
-}
-
-std::string HomeFolder() {
-    if (const char* Home = getenv("HOME"); Home != nullptr && *Home == '/') return Home;
-    if (passwd* Pw = getpwuid(getuid()); Pw != nullptr && Pw->pw_dir != nullptr) return Pw->pw_dir;
-    return "";
 }
 
 // Makes the root and its missing parents, private to the user as the XDG folders are.
@@ -42,15 +35,10 @@ bool MakeRoot(const std::string& Root) {
 // The entry of a folder whose name matches without regard to case, of the wanted kind (a key's folder or a
 // value's file); empty when there is none.
 std::string FindEntry(int DirFd, const std::string& Encoded, bool WantFolder) {
-    int Fd = openat(DirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (Fd < 0) return "";
-    DIR* D = fdopendir(Fd);
-    if (D == nullptr) {
-        close(Fd);
-        return "";
-    }
+    Posix::TDir D = Posix::OpenListing(DirFd);
+    if (!D) return "";
     std::string Found;
-    while (dirent* E = readdir(D)) {
+    while (dirent* E = readdir(D.get())) {
         if (E->d_name[0] == '.' || !SameNoCase(E->d_name, Encoded)) continue;
         struct stat St;
         if (fstatat(DirFd, E->d_name, &St, AT_SYMLINK_NOFOLLOW) != 0) continue;
@@ -59,7 +47,6 @@ std::string FindEntry(int DirFd, const std::string& Encoded, bool WantFolder) {
             if (Found == Encoded) break;
         }
     }
-    closedir(D);
     return Found;
 }
 
@@ -80,19 +67,16 @@ std::vector<std::string> SplitKey(std::string_view KeyPath) {
 
 bool ReadValueFile(int KeyFd, const std::string& FileName, RegistryStore::TValue& Value) {
     // Not blocking and only a regular file: whatever now has that name, it cannot keep the reader waiting.
-    int Fd = openat(KeyFd, FileName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (Fd < 0) return false;
+    Posix::TFd Fd(openat(KeyFd, FileName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    if (!Fd) return false;
     struct stat St;
-    if (fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode)) {
-        close(Fd);
-        return false;
-    }
+    if (fstat(Fd.Get(), &St) != 0 || !S_ISREG(St.st_mode)) return false;
     std::string Content;
     char Buffer[4096];
     ssize_t N;
-    while ((N = read(Fd, Buffer, sizeof Buffer)) > 0)
+    while ((N = read(Fd.Get(), Buffer, sizeof Buffer)) > 0)
         Content.append(Buffer, N);
-    close(Fd);
+    Fd.Reset();
     std::string::size_type Newline = Content.find('\n');
     if (N < 0 || Newline == std::string::npos) return false;
     Value.Name = RegistryStore::DecodeName(FileName);
@@ -110,7 +94,7 @@ std::string Root() {
     if (const char* Env = getenv("WIN32_REGISTRY_ROOT"); Env != nullptr && *Env != '\0') return Env;
     if (const char* Data = getenv("XDG_DATA_HOME"); Data != nullptr && *Data == '/')
         return std::string(Data) + "/win32-registry";
-    std::string Home = HomeFolder();
+    std::string Home = Posix::HomeFolder();
     return Home.empty() ? "" : Home + "/.local/share/win32-registry";
 }
 
@@ -153,48 +137,44 @@ std::string DecodeName(std::string_view FileName) {
     return Name + Posix::Utf8ToAnsi(Run);
 }
 
-int OpenKey(std::string_view KeyPath, bool Create, bool* Created, LONG& Error) {
+Posix::TFd OpenKey(std::string_view KeyPath, bool Create, bool* Created, LONG& Error) {
     if (Created != nullptr) *Created = false;
     std::string RootPath = Root();
     if (RootPath.empty() || (Create && !MakeRoot(RootPath))) {
         Error = ERROR_ACCESS_DENIED;
-        return -1;
+        return {};
     }
-    int Fd = open(RootPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (Fd < 0) {
+    Posix::TFd Fd(open(RootPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!Fd) {
         Error = errno == ENOENT ? ERROR_FILE_NOT_FOUND : Posix::ErrorFromErrno(errno);
-        return -1;
+        return {};
     }
     // Every part is encoded, so no part is "." or ".." or holds a '/', and links are not followed: the walk
     // never leaves the root.
     for (const std::string& Part : SplitKey(KeyPath)) {
         std::string Encoded = EncodeName(Part);
-        std::string Name = FindEntry(Fd, Encoded, true);
+        std::string Name = FindEntry(Fd.Get(), Encoded, true);
         if (Name.empty()) {
             if (!Create) {
-                close(Fd);
                 Error = ERROR_FILE_NOT_FOUND;
-                return -1;
+                return {};
             }
-            if (mkdirat(Fd, Encoded.c_str(), 0777) != 0 && errno != EEXIST) {
+            if (mkdirat(Fd.Get(), Encoded.c_str(), 0777) != 0 && errno != EEXIST) {
                 Error = Posix::ErrorFromErrno(errno);
-                close(Fd);
-                return -1;
+                return {};
             }
             if (Created != nullptr) *Created = true;
             Name = Encoded;
         } else if (Created != nullptr) {
             *Created = false;
         }
-        int Next = openat(Fd, Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        int Err = errno;
-        close(Fd);
-        if (Next < 0) {
+        Posix::TFd Next(openat(Fd.Get(), Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!Next) {
             // A value file of the same name stands where the folder would go.
-            Error = Err == ENOTDIR || Err == ELOOP ? ERROR_ALREADY_EXISTS : Posix::ErrorFromErrno(Err);
-            return -1;
+            Error = errno == ENOTDIR || errno == ELOOP ? ERROR_ALREADY_EXISTS : Posix::ErrorFromErrno(errno);
+            return {};
         }
-        Fd = Next;
+        Fd = std::move(Next);
     }
     Error = ERROR_SUCCESS;
     return Fd;
@@ -204,20 +184,15 @@ int OpenKey(std::string_view KeyPath, bool Create, bool* Created, LONG& Error) {
 // taker killed between claiming a value and removing it. Such a file is never taken for a value; the next
 // writer of the key removes those of processes that no longer run.
 void RemoveAbandonedTemporaries(int KeyFd) {
-    int Fd = openat(KeyFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* Dir = Fd >= 0 ? fdopendir(Fd) : nullptr;
-    if (!Dir) {
-        if (Fd >= 0) close(Fd);
-        return;
-    }
-    while (dirent* Entry = readdir(Dir)) {
+    Posix::TDir Dir = Posix::OpenListing(KeyFd);
+    if (!Dir) return;
+    while (dirent* Entry = readdir(Dir.get())) {
         int Pid = 0;
         if ((std::sscanf(Entry->d_name, ".tmp-%d-", &Pid) == 1 ||
              std::sscanf(Entry->d_name, ".run-%d-", &Pid) == 1) &&
             Pid > 0 && Pid != getpid() && kill(Pid, 0) != 0 && errno == ESRCH)
             unlinkat(KeyFd, Entry->d_name, 0);
     }
-    closedir(Dir);
 }
 
 LONG SetValue(int KeyFd, std::string_view Name, DWORD Type, const void* Data, size_t Size) {
@@ -227,20 +202,20 @@ LONG SetValue(int KeyFd, std::string_view Name, DWORD Type, const void* Data, si
     if (Target.empty()) Target = Encoded;
     // A leading dot never starts a value's file name, so the temporary file cannot be taken for a value.
     std::string Temp;
-    int Fd = -1;
+    Posix::TFd Fd;
     // A name left by a crashed writer with the same process id is passed over.
-    for (int Try = 0; Fd < 0 && Try < 100; ++Try) {
+    for (int Try = 0; !Fd && Try < 100; ++Try) {
         Temp = ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(Counter++);
-        Fd = openat(KeyFd, Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (Fd < 0 && errno != EEXIST) break;
+        Fd.Reset(openat(KeyFd, Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (!Fd && errno != EEXIST) break;
     }
-    if (Fd < 0) return Posix::ErrorFromErrno(errno);
+    if (!Fd) return Posix::ErrorFromErrno(errno);
     std::string Content = std::to_string(Type) + "\n";
     Content.append(static_cast<const char*>(Data), Size);
     size_t Done = 0;
     int Err = 0;
     while (Done < Content.size() && Err == 0) {
-        ssize_t N = write(Fd, Content.data() + Done, Content.size() - Done);
+        ssize_t N = write(Fd.Get(), Content.data() + Done, Content.size() - Done);
         if (N > 0)
             Done += N;
         else if (N == 0)
@@ -248,8 +223,8 @@ LONG SetValue(int KeyFd, std::string_view Name, DWORD Type, const void* Data, si
         else if (errno != EINTR)
             Err = errno;
     }
-    if (Err == 0 && fsync(Fd) != 0) Err = errno;
-    if (close(Fd) != 0 && Err == 0) Err = errno;
+    if (Err == 0 && fsync(Fd.Get()) != 0) Err = errno;
+    if (Fd.Close() != 0 && Err == 0) Err = errno;
     if (Err == 0 && renameat(KeyFd, Temp.c_str(), KeyFd, Target.c_str()) != 0) Err = errno;
     if (Err != 0) {
         unlinkat(KeyFd, Temp.c_str(), 0);
@@ -263,43 +238,34 @@ LONG SetValue(int KeyFd, std::string_view Name, DWORD Type, const void* Data, si
 
 LONG SetValue(std::string_view KeyPath, std::string_view Name, DWORD Type, std::string_view Data) {
     LONG Error;
-    int Fd = OpenKey(KeyPath, true, nullptr, Error);
-    if (Fd < 0) return Error;
-    Error = SetValue(Fd, Name, Type, Data.data(), Data.size());
-    close(Fd);
-    return Error;
+    Posix::TFd Fd = OpenKey(KeyPath, true, nullptr, Error);
+    if (!Fd) return Error;
+    return SetValue(Fd.Get(), Name, Type, Data.data(), Data.size());
 }
 
 bool QueryValue(std::string_view KeyPath, std::string_view Name, TValue& Value) {
     LONG Error;
-    int Fd = OpenKey(KeyPath, false, nullptr, Error);
-    if (Fd < 0) return false;
-    std::string FileName = FindEntry(Fd, EncodeName(Name), false);
-    bool Ok = !FileName.empty() && ReadValueFile(Fd, FileName, Value);
-    close(Fd);
-    return Ok;
+    Posix::TFd Fd = OpenKey(KeyPath, false, nullptr, Error);
+    if (!Fd) return false;
+    std::string FileName = FindEntry(Fd.Get(), EncodeName(Name), false);
+    return !FileName.empty() && ReadValueFile(Fd.Get(), FileName, Value);
 }
 
 std::vector<TValue> ListValues(std::string_view KeyPath) {
     std::vector<TValue> Values;
     LONG Error;
-    int Fd = OpenKey(KeyPath, false, nullptr, Error);
-    if (Fd < 0) return Values;
-    int ListFd = openat(Fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (DIR* D = ListFd >= 0 ? fdopendir(ListFd) : nullptr) {
-        while (dirent* E = readdir(D)) {
+    Posix::TFd Fd = OpenKey(KeyPath, false, nullptr, Error);
+    if (!Fd) return Values;
+    if (Posix::TDir D = Posix::OpenListing(Fd.Get())) {
+        while (dirent* E = readdir(D.get())) {
             struct stat St;
             TValue Value;
-            if (E->d_name[0] == '.' || fstatat(Fd, E->d_name, &St, AT_SYMLINK_NOFOLLOW) != 0 ||
+            if (E->d_name[0] == '.' || fstatat(Fd.Get(), E->d_name, &St, AT_SYMLINK_NOFOLLOW) != 0 ||
                 !S_ISREG(St.st_mode))
                 continue;
-            if (ReadValueFile(Fd, E->d_name, Value)) Values.push_back(std::move(Value));
+            if (ReadValueFile(Fd.Get(), E->d_name, Value)) Values.push_back(std::move(Value));
         }
-        closedir(D);
-    } else if (ListFd >= 0) {
-        close(ListFd);
     }
-    close(Fd);
     return Values;
 }
 
@@ -313,20 +279,20 @@ std::vector<std::pair<std::string, std::string>> ListStringValues(std::string_vi
 
 bool DeleteValue(std::string_view KeyPath, std::string_view Name) {
     LONG Error;
-    int Fd = OpenKey(KeyPath, false, nullptr, Error);
-    if (Fd < 0) return false;
-    std::string FileName = FindEntry(Fd, EncodeName(Name), false);
-    bool Ok = !FileName.empty() && unlinkat(Fd, FileName.c_str(), 0) == 0;
-    if (Ok) fsync(Fd);
-    close(Fd);
+    Posix::TFd Fd = OpenKey(KeyPath, false, nullptr, Error);
+    if (!Fd) return false;
+    std::string FileName = FindEntry(Fd.Get(), EncodeName(Name), false);
+    bool Ok = !FileName.empty() && unlinkat(Fd.Get(), FileName.c_str(), 0) == 0;
+    if (Ok) fsync(Fd.Get());
     return Ok;
 }
 
 bool TakeValue(std::string_view KeyPath, const std::string& FileName, TValue& Value) {
     static std::atomic<unsigned> Counter{0};
     LONG Error;
-    int Fd = OpenKey(KeyPath, false, nullptr, Error);
-    if (Fd < 0) return false;
+    Posix::TFd KeyFd = OpenKey(KeyPath, false, nullptr, Error);
+    if (!KeyFd) return false;
+    const int Fd = KeyFd.Get();
     // A leading dot: the claimed file is no longer a value, whatever happens next.
     const std::string Claim = ".run-" + std::to_string(getpid()) + "-" + std::to_string(Counter++);
     bool Ok = FileName.empty() || FileName[0] == '.' ? false
@@ -338,7 +304,6 @@ bool TakeValue(std::string_view KeyPath, const std::string& FileName, TValue& Va
         unlinkat(Fd, Claim.c_str(), 0);
         fsync(Fd);
     }
-    close(Fd);
     return Ok;
 }
 

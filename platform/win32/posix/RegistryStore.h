@@ -10,6 +10,7 @@
 // exactly as passed. Names compare without regard to ASCII case. Key paths and names given here are 8-bit
 // Windows-1250 texts; key paths separate their parts with '\' and start with the root key's name.
 
+#include "Fd.h"
 #include "win32/Win32.h"
 
 #include <string>
@@ -30,8 +31,8 @@ struct TValue {
 std::string Root();
 
 // Opens the folder of a key for *at() calls and returns its descriptor; with Create, missing parts are made
-// (Created tells whether the last one was). Returns -1 with a Windows error code in Error.
-int OpenKey(std::string_view KeyPath, bool Create, bool* Created, LONG& Error);
+// (Created tells whether the last one was). Returns no descriptor, with a Windows error code in Error.
+Posix::TFd OpenKey(std::string_view KeyPath, bool Create, bool* Created, LONG& Error);
 
 // Writes a value whole or not at all: a temporary file, synced, renamed over the old one.
 LONG SetValue(int KeyFd, std::string_view Name, DWORD Type, const void* Data, size_t Size);

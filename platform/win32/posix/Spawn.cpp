@@ -1,6 +1,7 @@
 // Command-line splitting and the detached start.
 
 #include "Spawn.h"
+#include "Fd.h"
 
 #include <cerrno>
 #include <csignal>
@@ -115,27 +116,24 @@ bool SpawnDetached(const std::string& Program, const std::vector<std::string>& A
     bool Replace[3];
     for (int Fd = 0; Fd < 3; ++Fd)
         Replace[Fd] = !isatty(Fd);
-    int Null = open("/dev/null", O_RDWR | O_CLOEXEC);
+    TFd Null(open("/dev/null", O_RDWR | O_CLOEXEC));
     int Pipe[2];
-    if (Null < 0 || pipe2(Pipe, O_CLOEXEC) != 0) {
+    if (!Null || pipe2(Pipe, O_CLOEXEC) != 0) {
         Errno = errno;
-        if (Null >= 0) close(Null);
         return false;
     }
+    TFd ReadEnd(Pipe[0]), WriteEnd(Pipe[1]);
     pid_t Middle = fork();
     if (Middle < 0) {
         Errno = errno;
-        close(Pipe[0]);
-        close(Pipe[1]);
-        close(Null);
         return false;
     }
     if (Middle == 0) {
-        close(Pipe[0]);
+        ReadEnd.Reset();
         setsid();
         pid_t Child = fork();
         if (Child != 0) {
-            Tell(Pipe[1], Child > 0 ? 'P' : 'E', Child > 0 ? Child : errno);
+            Tell(WriteEnd.Get(), Child > 0 ? 'P' : 'E', Child > 0 ? Child : errno);
             _exit(0);
         }
         // The program starts as a fresh Windows process would: default signal handling, nothing blocked, and
@@ -148,18 +146,18 @@ bool SpawnDetached(const std::string& Program, const std::vector<std::string>& A
         sigemptyset(&None);
         sigprocmask(SIG_SETMASK, &None, nullptr);
         for (int Fd = 0; Fd < 3; ++Fd)
-            if (Replace[Fd]) dup2(Null, Fd);
+            if (Replace[Fd]) dup2(Null.Get(), Fd);
         close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
         if (Dir != nullptr && chdir(Dir) != 0) {
-            Tell(Pipe[1], 'E', errno);
+            Tell(WriteEnd.Get(), 'E', errno);
             _exit(127);
         }
         execve(Program.c_str(), Argv.data(), Envp);
-        Tell(Pipe[1], 'E', errno);
+        Tell(WriteEnd.Get(), 'E', errno);
         _exit(127);
     }
-    close(Pipe[1]);
-    close(Null);
+    WriteEnd.Reset();
+    Null.Reset();
     while (waitpid(Middle, nullptr, 0) < 0 && errno == EINTR) {
     }
     // The pipe closes when the program's exec succeeds; a report of 'E' means it did not.
@@ -167,7 +165,7 @@ bool SpawnDetached(const std::string& Program, const std::vector<std::string>& A
     Errno = 0;
     TReport Report;
     ssize_t N;
-    while ((N = read(Pipe[0], &Report, sizeof Report)) != 0) {
+    while ((N = read(ReadEnd.Get(), &Report, sizeof Report)) != 0) {
         if (N < 0 && errno == EINTR) continue;
         if (N != static_cast<ssize_t>(sizeof Report)) break;
         if (Report.Kind == 'P')
@@ -175,7 +173,6 @@ bool SpawnDetached(const std::string& Program, const std::vector<std::string>& A
         else
             Errno = Report.Value;
     }
-    close(Pipe[0]);
     if (Errno == 0 && Pid == 0) Errno = ECHILD;
     return Errno == 0;
 }

@@ -1,0 +1,56 @@
+// The system's texts of the error codes that the stand-in's calls report, in Windows' own words.
+
+#include "win32/Win32.h"
+
+#include <cstring>
+
+namespace {
+
+const char* SystemText(DWORD Code) {
+    switch (Code) {
+    case ERROR_FILE_NOT_FOUND:
+        return "The system cannot find the file specified.";
+    case ERROR_PATH_NOT_FOUND:
+        return "The system cannot find the path specified.";
+    case ERROR_ACCESS_DENIED:
+        return "Access is denied.";
+    case ERROR_NOT_ENOUGH_MEMORY:
+        return "Not enough memory resources are available to process this command.";
+    case ERROR_SHARING_VIOLATION:
+        return "The process cannot access the file because it is being used by another process.";
+    case ERROR_FILE_EXISTS:
+        return "The file exists.";
+    case ERROR_DISK_FULL:
+        return "There is not enough space on the disk.";
+    case ERROR_ALREADY_EXISTS:
+        return "Cannot create a file when that file already exists.";
+    case ERROR_BAD_EXE_FORMAT:
+        return "The file is not a valid application.";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+// As on Windows, the text ends with a line break, and a code without a text fails.
+DWORD WINAPI FormatMessageA(DWORD dwFlags, LPCVOID, DWORD dwMessageId, DWORD, LPSTR lpBuffer, DWORD nSize,
+                            va_list*) {
+    if ((dwFlags & FORMAT_MESSAGE_FROM_SYSTEM) == 0 || lpBuffer == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const char* Text = SystemText(dwMessageId);
+    if (Text == nullptr) {
+        SetLastError(ERROR_MR_MID_NOT_FOUND);
+        return 0;
+    }
+    const DWORD Length = static_cast<DWORD>(std::strlen(Text)) + 2;
+    if (nSize <= Length) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::memcpy(lpBuffer, Text, Length - 2);
+    std::memcpy(lpBuffer + Length - 2, "\r\n", 3);
+    return Length;
+}
