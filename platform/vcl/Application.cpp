@@ -19,6 +19,7 @@ void TApplication::Initialize() {
     FTerminated = false;
     FCaptureControl = nullptr;
     FMouseControl = nullptr;
+    SetSystemColorSource([](int Index) { return Backend().SystemColor(Index); });
     Backend().SetApplicationTitle(Title());
 }
 

@@ -4,11 +4,8 @@
 #include <algorithm>
 
 namespace {
-// The system's status font.
-const TFontSpec HintFont{"MS Sans Serif", -11};
-
 // Words go on a line while they fit; a word longer than the line stands alone.
-std::vector<AnsiString> WrapText(const AnsiString& Text, int MaxWidth) {
+std::vector<AnsiString> WrapText(const AnsiString& Text, const TFontSpec& HintFont, int MaxWidth) {
     std::vector<AnsiString> Lines;
     AnsiString Line;
     size_t I = 0;
@@ -56,7 +53,8 @@ class THintWindow {
     }
     void Show(const AnsiString& Text, TPoint Pointer) {
         const TSize Screen = Backend().ScreenSize();
-        const std::vector<AnsiString> Lines = WrapText(Text, Screen.cx - 6);
+        const TFontSpec HintFont = Backend().StatusFont();
+        const std::vector<AnsiString> Lines = WrapText(Text, HintFont, Screen.cx - 6);
         const int LineHeight = Backend().MeasureText(HintFont, " ").cy;
         int TextWidth = 0;
         for (const AnsiString& L : Lines)

@@ -3,6 +3,7 @@
 // pixel buffer and decides everything else (routing, capture, hover, hints, timers, double clicks); a back
 // end only owns native windows, presents pixels, reports input and measures and draws text.
 
+#include "vcl/Graphics.h"
 #include "vcl/Types.h"
 
 #include <cstdint>
@@ -36,6 +37,9 @@ struct TBackendEvent {
     int Button = 0;
     unsigned KeyCode = 0;
     TRect Rect;
+    // When the input happened, in milliseconds of the window system's own clock (not Now()'s): only the
+    // difference between two events' stamps counts, taken modulo 2^32, as Windows' and X's clocks wrap.
+    std::uint32_t Time = 0;
 };
 
 class TBackend {
@@ -68,10 +72,20 @@ class TBackend {
     WindowUnderPointer() = 0; // one of ours, or 0 when none (or another program's) is there
     // The size of the pointer's image below its hot spot, for placing hints.
     virtual int PointerHeight() { return 20; }
+    // A second press within this many milliseconds, and within a box of this size centred on the first, is a
+    // double click.
+    virtual int DoubleClickTime() { return 500; }
+    virtual TSize DoubleClickSize() { return {4, 4}; }
 
     // Screen.
     virtual TSize ScreenSize() = 0;
     virtual int PixelsPerInch() { return 96; }
+
+    // The system's look: a colour by its Windows index (COLOR_BTNSHADOW 16, COLOR_BTNHIGHLIGHT 20,
+    // COLOR_INFOTEXT 23, COLOR_INFOBK 24, ...) as 0x00RRGGBB, and the status font that hints are drawn in. A
+    // window system without such settings keeps the classic Windows scheme.
+    virtual std::uint32_t SystemColor(int Index) { return ClassicSystemColor(Index); }
+    virtual TFontSpec StatusFont() { return {"MS Sans Serif", -11}; }
 
     // Events: wait for the next event until Deadline (a Now() value; negative: no deadline). False on
     // timeout. Waits without using the processor.

@@ -47,6 +47,13 @@ class THeadlessBackend : public TBackend {
     // Set-up.
     void SetScreenSize(int W, int H) { FScreen = {W, H}; }
     void SetPixelsPerInch(int Ppi) { FPpi = Ppi; }
+    // The system's settings; by default the classic ones of TBackend.
+    void SetDoubleClick(int Milliseconds, TSize Box) {
+        FDoubleClickTime = Milliseconds;
+        FDoubleClickSize = Box;
+    }
+    void SetSystemColor(int Index, std::uint32_t Rgb) { FColors[Index] = Rgb; }
+    void SetStatusFont(const TFontSpec& Font) { FStatusFont = Font; }
     // Another program's window, on top of everything; the pointer over it is over none of ours.
     TNativeWindow AddForeignWindow(const TRect& Bounds);
     void RemoveWindow(TNativeWindow W);
@@ -54,7 +61,7 @@ class THeadlessBackend : public TBackend {
     // Another program becomes the active one.
     void ActivateForeign() { FActive = 0; }
 
-    // Input, queued as the window system would deliver it.
+    // Input, queued as the window system would deliver it, stamped with the clock's time.
     void MovePointer(int X, int Y); // screen coordinates
     void PressButton(int Button = 1);
     void ReleaseButton(int Button = 1);
@@ -104,6 +111,10 @@ class THeadlessBackend : public TBackend {
     TNativeWindow WindowUnderPointer() override;
     TSize ScreenSize() override { return FScreen; }
     int PixelsPerInch() override { return FPpi; }
+    int DoubleClickTime() override { return FDoubleClickTime; }
+    TSize DoubleClickSize() override { return FDoubleClickSize; }
+    std::uint32_t SystemColor(int Index) override;
+    TFontSpec StatusFont() override { return FStatusFont; }
     bool WaitEvent(TBackendEvent& Event, std::int64_t Deadline) override;
     bool EventPending() override { return !FQueue.empty(); }
     // A queued RequestTerminate, seen without taking it.
@@ -125,6 +136,10 @@ class THeadlessBackend : public TBackend {
     TNativeWindow FNextId = 1, FActive = 0, FCapture = 0;
     TSize FScreen{1024, 768};
     int FPpi = 96;
+    int FDoubleClickTime = TBackend::DoubleClickTime();
+    TSize FDoubleClickSize = TBackend::DoubleClickSize();
+    std::map<int, std::uint32_t> FColors;
+    TFontSpec FStatusFont = TBackend::StatusFont();
     TPoint FPointer{-1, -1};
     std::deque<TBackendEvent> FQueue;
     std::int64_t FNow = 1000;

@@ -18,6 +18,7 @@ void THeadlessBackend::QueuePointer(TBackendEvent::TKind Kind, int Button) {
     E.Window = Target;
     E.Pos = {FPointer.X - B.Left, FPointer.Y - B.Top};
     E.Button = Button;
+    E.Time = static_cast<std::uint32_t>(FNow);
     FQueue.push_back(E);
 }
 
@@ -43,6 +44,7 @@ void THeadlessBackend::PressKey(unsigned KeyCode) {
     E.Kind = TBackendEvent::Key;
     E.Window = FActive;
     E.KeyCode = KeyCode;
+    E.Time = static_cast<std::uint32_t>(FNow);
     FQueue.push_back(E);
 }
 

@@ -113,6 +113,7 @@ bool TX11Backend::Translate(void* Raw, TBackendEvent& Event) {
         }
         Event.Kind = TBackendEvent::PointerMove;
         Event.Pos = {E.xmotion.x, E.xmotion.y};
+        Event.Time = static_cast<std::uint32_t>(E.xmotion.time);
         return Win->Enabled;
     case EnterNotify:
     case LeaveNotify:
@@ -127,10 +128,12 @@ bool TX11Backend::Translate(void* Raw, TBackendEvent& Event) {
         Event.Kind = E.type == ButtonPress ? TBackendEvent::ButtonDown : TBackendEvent::ButtonUp;
         Event.Button = static_cast<int>(E.xbutton.button);
         Event.Pos = {E.xbutton.x, E.xbutton.y};
+        Event.Time = static_cast<std::uint32_t>(E.xbutton.time);
         return Win->Enabled;
     case KeyPress:
         Event.Kind = TBackendEvent::Key;
         Event.KeyCode = VirtualKey(XLookupKeysym(&E.xkey, 0));
+        Event.Time = static_cast<std::uint32_t>(E.xkey.time);
         return Win->Enabled && Event.KeyCode != 0;
     case FocusIn:
     case FocusOut: {
