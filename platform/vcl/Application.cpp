@@ -25,6 +25,9 @@ void TApplication::Initialize(std::unique_ptr<TBackend> B) {
     FTerminated = false;
     FCaptureControl = nullptr;
     FMouseControl = nullptr;
+    // System colours follow the window system's settings (the classic scheme without a back end).
+    SetSystemColorSource(FBackend ? +[](int Index) { return Application->Backend().SystemColor(Index); }
+                                  : nullptr);
     if (FBackend) FBackend->SetApplicationTitle(Title());
 }
 

@@ -12,10 +12,6 @@
 namespace {
 using V = const TLayoutValue&;
 
-// Windows' defaults: a second press within 500 ms and within a 4 x 4 pixel box around the first.
-constexpr std::int64_t DoubleClickTime = 500;
-constexpr int DoubleClickHalfBox = 2;
-
 unsigned ButtonMessage(int Button, TBackendEvent::TKind Kind, bool Double) {
     const unsigned Base = Button == 3 ? WM_RBUTTONDOWN : Button == 2 ? WM_MBUTTONDOWN : WM_LBUTTONDOWN;
     if (Kind == TBackendEvent::ButtonUp) return Base + 1;
@@ -323,13 +319,18 @@ void TForm::MouseEvent(const TBackendEvent& Event) {
     if (Event.Kind != TBackendEvent::PointerMove) {
         bool Double = false;
         if (Event.Kind == TBackendEvent::ButtonDown) {
-            const std::int64_t Now = Backend().Now();
-            Double = Event.Button == FLastButton && Now - FLastPressTime <= DoubleClickTime &&
-                     std::abs(P.X - FLastPressPos.X) <= DoubleClickHalfBox &&
-                     std::abs(P.Y - FLastPressPos.Y) <= DoubleClickHalfBox;
+            // Timed by the presses' own stamps: a press handled late, after a long handler, is still a
+            // double click when the user made it as one, and the other way round.
+            const auto Since =
+                static_cast<std::uint32_t>(Event.Time - static_cast<std::uint32_t>(FLastPressTime));
+            const TSize Box = Backend().DoubleClickSize();
+            Double = Event.Button == FLastButton &&
+                     Since <= static_cast<std::uint32_t>(Backend().DoubleClickTime()) &&
+                     std::abs(P.X - FLastPressPos.X) <= Box.cx / 2 &&
+                     std::abs(P.Y - FLastPressPos.Y) <= Box.cy / 2;
             // A double click ends the sequence: a third press starts a new one.
             FLastButton = Double ? 0 : Event.Button;
-            FLastPressTime = Now;
+            FLastPressTime = Event.Time;
             FLastPressPos = P;
         }
         Msg = ButtonMessage(Event.Button, Event.Kind, Double);

@@ -4,17 +4,29 @@
 #include <cstdlib>
 #include <vector>
 
-std::uint32_t ColorToRGB(TColor Color) {
-    // The classic Windows scheme, by system colour index (COLOR_SCROLLBAR .. COLOR_INFOBK).
+namespace {
+std::uint32_t (*SystemColorSource)(int) = nullptr;
+}
+
+std::uint32_t ClassicSystemColor(int Index) {
+    // COLOR_SCROLLBAR .. COLOR_INFOBK.
     static constexpr std::uint32_t SystemColors[] = {
         0xC0C0C0, 0x008080, 0x000080, 0x808080, 0xC0C0C0, 0xFFFFFF, 0x000000, 0x000000, 0x000000,
         0xFFFFFF, 0xC0C0C0, 0xC0C0C0, 0x808080, 0x000080, 0xFFFFFF, 0xC0C0C0, 0x808080, 0x808080,
         0x000000, 0xC0C0C0, 0xFFFFFF, 0x000000, 0xC0C0C0, 0x000000, 0xFFFFE1,
     };
+    return Index >= 0 && Index < static_cast<int>(std::size(SystemColors)) ? SystemColors[Index] : 0;
+}
+
+void SetSystemColorSource(std::uint32_t (*Source)(int Index)) {
+    SystemColorSource = Source;
+}
+
+std::uint32_t ColorToRGB(TColor Color) {
     const auto Value = static_cast<std::uint32_t>(Color);
     if (Value & 0x80000000u) {
-        const std::uint32_t Index = Value & 0xFF;
-        return Index < std::size(SystemColors) ? SystemColors[Index] : 0;
+        const int Index = static_cast<int>(Value & 0xFF);
+        return SystemColorSource ? SystemColorSource(Index) : ClassicSystemColor(Index);
     }
     // 0x00BBGGRR as Windows stores it, to the buffer's 0x00RRGGBB.
     return ((Value & 0xFF) << 16) | (Value & 0xFF00) | ((Value >> 16) & 0xFF);

@@ -20,9 +20,14 @@ constexpr TColor clInfoBk = clSystemColor | 24;
 constexpr TColor clBlack = 0x000000;
 constexpr TColor clWhite = 0xFFFFFF;
 
-// A colour as 0x00RRGGBB for the pixel buffer; system colours take the classic Windows scheme's values
-// (button face C0C0C0, shadow 808080, highlight FFFFFF, tooltip FFFFE1 with black text).
+// A colour as 0x00RRGGBB for the pixel buffer; system colours are asked of the source set below, else they
+// take the classic Windows scheme's values.
 std::uint32_t ColorToRGB(TColor Color);
+// The classic Windows scheme by system colour index (button face C0C0C0, shadow 808080, highlight FFFFFF,
+// tooltip FFFFE1 with black text); 0 for an index it does not have.
+std::uint32_t ClassicSystemColor(int Index);
+// Where system colours come from: the toolkit points this at its back end; nullptr is the classic scheme.
+void SetSystemColorSource(std::uint32_t (*Source)(int Index));
 
 class TCanvas;
 

@@ -30,6 +30,29 @@ TEST_F(HintTest, ShownAfter500msAndHiddenAfter2500ms) {
     EXPECT_EQ(Hint(), 0u);
 }
 
+// The tooltip colours, the edge and the font are the system's, as the back end gives them.
+TEST_F(HintTest, DrawnInTheSystemsColoursAndStatusFont) {
+    const TFontSpec Status{"Tahoma", -16};
+    H->SetStatusFont(Status);
+    H->SetSystemColor(24, 0x204060); // COLOR_INFOBK
+    H->SetSystemColor(23, 0xF0E0D0); // COLOR_INFOTEXT
+    H->SetSystemColor(20, 0xFF0000); // COLOR_BTNHIGHLIGHT
+    H->SetSystemColor(16, 0x00FF00); // COLOR_BTNSHADOW
+    OnArea0();
+    Advance(500);
+    ASSERT_NE(Hint(), 0u);
+    const TRect R = HintBounds();
+    EXPECT_EQ(R.Width(), 32 * H->CharWidth(Status) + 6);
+    EXPECT_EQ(R.Height(), H->LineHeight(Status) + 4);
+    EXPECT_EQ(H->Pixel(Hint(), 1, 1), 0x204060u);
+    EXPECT_EQ(H->Pixel(Hint(), 3, 3), 0xF0E0D0u);
+    EXPECT_EQ(H->Pixel(Hint(), 0, 0), 0xFF0000u);
+    EXPECT_EQ(H->Pixel(Hint(), R.Width() - 1, R.Height() - 1), 0x00FF00u);
+    // The hot area's raised box in the same colours.
+    EXPECT_EQ(H->Pixel(F->Handle(), 24, 57), 0xFF0000u);
+    EXPECT_EQ(H->Pixel(F->Handle(), 376, 107), 0x00FF00u);
+}
+
 TEST_F(HintTest, NotShownAgainOverTheSameAreaUntilThePointerLeftIt) {
     OnArea0();
     Advance(500);

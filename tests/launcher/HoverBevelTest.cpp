@@ -103,6 +103,51 @@ TEST_F(HoverBevelTest, DoubleClickClicksOnceAndShowsNoSecondPressedLook) {
     EXPECT_EQ(F->Clicks.size(), 3u);
 }
 
+// The presses' own stamps decide, not when the program gets round to them (a long handler, a busy machine).
+TEST_F(HoverBevelTest, DoubleClickIsTimedByThePressesStamps) {
+    struct TCase {
+        const char* What;
+        int Apart, HandledLate;
+        size_t Clicks;
+    } Cases[] = {
+        {"made 100 ms apart, the second handled 600 ms late", 100, 600, 1},
+        {"made 600 ms apart, both handled together", 600, 0, 2},
+    };
+    for (const TCase& C : Cases) {
+        F->Clicks.clear();
+        H->Advance(1000); // no sequence left from the case before
+        Inside();
+        H->PressButton();
+        H->ReleaseButton();
+        if (C.HandledLate) Settle(); // the first press handled at once
+        H->Advance(C.Apart);
+        H->PressButton();
+        H->ReleaseButton();
+        H->Advance(C.HandledLate);
+        Settle();
+        EXPECT_EQ(F->Clicks.size(), C.Clicks) << C.What;
+    }
+}
+
+// The system's double-click time and box, as the back end tells them.
+TEST_F(HoverBevelTest, DoubleClickTimeAndDistanceAreTheSystems) {
+    H->SetDoubleClick(900, {12, 12});
+    Inside();
+    Press();
+    Release();
+    H->Advance(800);
+    Inside(6);
+    Press(); // 800 ms and 6 pixels: within the system's settings
+    Release();
+    EXPECT_EQ(F->Clicks.size(), 1u);
+    H->Advance(2000);
+    Press();
+    Release();
+    Inside(13);
+    Press(); // 7 pixels away: outside the 12-pixel box
+    EXPECT_EQ(F->Clicks.size(), 3u);
+}
+
 TEST_F(HoverBevelTest, NoRepaintWhenTheLookIsAlreadyCurrent) {
     const TNativeWindow W = F->Handle();
     int Before = H->PresentCount(W);

@@ -3,9 +3,9 @@
 
 #include "DEMO_Setup.h"
 #include "HoverBevel.h"
-#include "vcl/LayoutClasses.h"
 #include "support/StartReport.h"
 #include "support/WaitFor.h"
+#include "vcl/LayoutClasses.h"
 #include "vcl/backend/headless/Headless.h"
 
 #include <gtest/gtest.h>

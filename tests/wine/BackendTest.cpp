@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -87,6 +88,27 @@ TEST_F(TBackendTest, WindowsArePopUpsOwnedByTheApplicationWindow) {
     EXPECT_TRUE(IsWindowVisible(Application));
     B->ShowWindow(FMade[0], false);
     EXPECT_FALSE(IsWindowVisible(Application));
+}
+
+// The application's window carries the taskbar button: activated through it, the program is the active one
+// (its hints show), as it is not while another program's window is in front.
+TEST_F(TBackendTest, TheApplicationWindowCountsAsOneOfTheProgramsWindows) {
+    TNativeWindow W = Make(TWindowKind::Normal, Bounds(200, 200, 100, 100));
+    B->ShowWindow(W, true);
+    Drain();
+    HWND Application = GetWindow(H(W), GW_OWNER);
+    HWND Other = CreateWindowExW(0, L"STATIC", L"another program", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
+                                 nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(Other, nullptr);
+    SetForegroundWindow(Other);
+    Drain();
+    ASSERT_EQ(GetForegroundWindow(), Other);
+    EXPECT_EQ(B->ActiveWindow(), 0u);
+    SetForegroundWindow(Application);
+    Drain();
+    ASSERT_EQ(GetForegroundWindow(), Application);
+    EXPECT_NE(B->ActiveWindow(), 0u);
+    DestroyWindow(Other);
 }
 
 TEST_F(TBackendTest, PresentedPixelsShowAndArePaintedAgainWithoutTheToolkit) {
@@ -170,6 +192,49 @@ TEST_F(TBackendTest, MessagesBecomeTheToolkitsEvents) {
     ASSERT_TRUE(B->WaitEvent(E, -1));
     EXPECT_EQ(E.Kind, TBackendEvent::Terminate);
     EXPECT_FALSE(B->EventPending());
+}
+
+// Input carries the time it was made at, not the time it was taken: the toolkit times double clicks by it.
+TEST_F(TBackendTest, InputCarriesTheTimeItWasMade) {
+    TNativeWindow W = Make(TWindowKind::Normal, Bounds(0, 0, 100, 100));
+    Drain();
+    const DWORD Posted = GetTickCount();
+    PostMessageW(H(W), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 20));
+    Sleep(300);
+    TBackendEvent E;
+    ASSERT_TRUE(B->WaitEvent(E, -1));
+    ASSERT_EQ(E.Kind, TBackendEvent::ButtonDown);
+    EXPECT_LT(E.Time - Posted, 100u) << "stamped when posted, not when taken 300 ms later";
+}
+
+// The look and the double click follow the system's settings: changed here and put back.
+TEST_F(TBackendTest, ColoursStatusFontAndDoubleClickAreTheSystems) {
+    const INT Indexes[] = {COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT, COLOR_INFOTEXT, COLOR_INFOBK};
+    const COLORREF Changed[] = {RGB(1, 2, 3), RGB(250, 128, 4), RGB(10, 200, 30), RGB(40, 50, 240)};
+    COLORREF Saved[4];
+    for (int I = 0; I < 4; ++I)
+        Saved[I] = GetSysColor(Indexes[I]);
+    ASSERT_TRUE(SetSysColors(4, Indexes, Changed));
+    for (int I = 0; I < 4; ++I)
+        EXPECT_EQ(B->SystemColor(Indexes[I]),
+                  static_cast<std::uint32_t>(GetRValue(Changed[I]) << 16 | GetGValue(Changed[I]) << 8 |
+                                             GetBValue(Changed[I])))
+            << Indexes[I];
+    SetSysColors(4, Indexes, Saved);
+
+    NONCLIENTMETRICSW Metrics{};
+    Metrics.cbSize = sizeof Metrics;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof Metrics, &Metrics, 0));
+    const TFontSpec Status = B->SystemFont(TBackend::TSystemFont::StatusFont);
+    EXPECT_EQ(std::wstring(Status.Name.begin(), Status.Name.end()), Metrics.lfStatusFont.lfFaceName);
+    EXPECT_EQ(Status.Height, Metrics.lfStatusFont.lfHeight);
+
+    const UINT SavedTime = GetDoubleClickTime();
+    SetDoubleClickTime(740);
+    EXPECT_EQ(B->DoubleClickTime(), 740);
+    SetDoubleClickTime(SavedTime);
+    EXPECT_EQ(B->DoubleClickSize(),
+              (TSize{GetSystemMetrics(SM_CXDOUBLECLK), GetSystemMetrics(SM_CYDOUBLECLK)}));
 }
 
 // During a copy the program takes no messages but asks, chunk by chunk, whether it must stop: the session's

@@ -39,6 +39,9 @@ struct TBackendEvent {
     unsigned KeyCode = 0;
     bool Shift = false; // Key: a Shift key was held
     TRect Rect;
+    // When the input happened, in milliseconds of the window system's own clock (not Now()'s): only the
+    // difference between two events' stamps counts, taken modulo 2^32, as Windows' and X's clocks wrap.
+    std::uint32_t Time = 0;
 };
 
 // A windowless control as a screen reader is to see it: its name and place (client coordinates of its
@@ -78,6 +81,10 @@ class TBackend : public TTextEngine {
     WindowUnderPointer() = 0; // one of ours, or 0 when none (or another program's) is there
     // The size of the pointer's image below its hot spot, for placing hints.
     virtual int PointerHeight() { return 20; }
+    // A second press within this many milliseconds, and within a box of this size centred on the first, is a
+    // double click.
+    virtual int DoubleClickTime() { return 500; }
+    virtual TSize DoubleClickSize() { return {4, 4}; }
 
     // Screen.
     virtual TSize ScreenSize() = 0;
@@ -87,6 +94,11 @@ class TBackend : public TTextEngine {
         return Bounds(0, 0, S.cx, S.cy);
     }
     virtual int PixelsPerInch() { return 96; }
+
+    // The system's look: a colour by its Windows index (COLOR_BTNSHADOW 16, COLOR_BTNHIGHLIGHT 20,
+    // COLOR_INFOTEXT 23, COLOR_INFOBK 24, ...) as 0x00RRGGBB. A window system without such settings keeps the
+    // classic Windows scheme.
+    virtual std::uint32_t SystemColor(int Index) { return ClassicSystemColor(Index); }
 
     // Events: wait for the next event until Deadline (a Now() value; negative: no deadline). False on
     // timeout. Waits without using the processor.

@@ -138,6 +138,11 @@ bool THeadlessBackend::WaitEvent(TBackendEvent& Event, std::int64_t Deadline) {
     return false;
 }
 
+std::uint32_t THeadlessBackend::SystemColor(int Index) {
+    auto It = FColors.find(Index);
+    return It != FColors.end() ? It->second : TBackend::SystemColor(Index);
+}
+
 // Text: each byte a box of half the font's height wide, the line the height plus two.
 int THeadlessBackend::CharWidth(const TFontSpec& Font) const {
     return std::max(1, (std::abs(Font.Height) + 1) / 2);

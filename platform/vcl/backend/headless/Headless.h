@@ -54,6 +54,13 @@ class THeadlessBackend : public TBackend {
     void SetPixelsPerInch(int Ppi) { FPpi = Ppi; }
     // One of several monitors; an empty rectangle makes the whole screen the primary monitor again.
     void SetPrimaryMonitor(const TRect& R) { FMonitor = R; }
+    // The system's settings; by default the classic ones of TBackend.
+    void SetDoubleClick(int Milliseconds, TSize Box) {
+        FDoubleClickTime = Milliseconds;
+        FDoubleClickSize = Box;
+    }
+    void SetSystemColor(int Index, std::uint32_t Rgb) { FColors[Index] = Rgb; }
+    void SetStatusFont(const TFontSpec& Font) { FStatusFont = Font; }
     // Another program's window, on top of everything; the pointer over it is over none of ours.
     TNativeWindow AddForeignWindow(const TRect& Bounds);
     void RemoveWindow(TNativeWindow W);
@@ -61,7 +68,7 @@ class THeadlessBackend : public TBackend {
     // Another program becomes the active one.
     void ActivateForeign() { FActive = 0; }
 
-    // Input, queued as the window system would deliver it.
+    // Input, queued as the window system would deliver it, stamped with the clock's time.
     void MovePointer(int X, int Y); // screen coordinates
     void PressButton(int Button = 1);
     void ReleaseButton(int Button = 1);
@@ -114,6 +121,13 @@ class THeadlessBackend : public TBackend {
     TSize ScreenSize() override { return FScreen; }
     TRect PrimaryMonitor() override { return FMonitor.IsEmpty() ? TBackend::PrimaryMonitor() : FMonitor; }
     int PixelsPerInch() override { return FPpi; }
+    int DoubleClickTime() override { return FDoubleClickTime; }
+    TSize DoubleClickSize() override { return FDoubleClickSize; }
+    std::uint32_t SystemColor(int Index) override;
+    TFontSpec SystemFont(TSystemFont Kind) override {
+        return Kind == TSystemFont::StatusFont && !FStatusFont.Name.empty() ? FStatusFont
+                                                                            : TBackend::SystemFont(Kind);
+    }
     bool WaitEvent(TBackendEvent& Event, std::int64_t Deadline) override;
     bool EventPending() override { return !FQueue.empty(); }
     // A queued RequestTerminate, seen without taking it.
@@ -137,6 +151,10 @@ class THeadlessBackend : public TBackend {
     TSize FScreen{1024, 768};
     TRect FMonitor;
     int FPpi = 96;
+    int FDoubleClickTime = TBackend::DoubleClickTime();
+    TSize FDoubleClickSize = TBackend::DoubleClickSize();
+    std::map<int, std::uint32_t> FColors;
+    TFontSpec FStatusFont; // none set: the default
     TPoint FPointer{-1, -1};
     std::deque<TBackendEvent> FQueue;
     std::int64_t FNow = 1000;

@@ -18,6 +18,7 @@ void THeadlessBackend::QueuePointer(TBackendEvent::TKind Kind, int Button) {
     E.Window = Target;
     E.Pos = {FPointer.X - B.Left, FPointer.Y - B.Top};
     E.Button = Button;
+    E.Time = static_cast<std::uint32_t>(FNow);
     FQueue.push_back(E);
 }
 
@@ -44,6 +45,7 @@ void THeadlessBackend::PressKey(unsigned KeyCode, bool Shift) {
     E.Window = FActive;
     E.KeyCode = KeyCode;
     E.Shift = Shift;
+    E.Time = static_cast<std::uint32_t>(FNow);
     FQueue.push_back(E);
 }
 

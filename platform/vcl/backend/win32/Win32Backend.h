@@ -41,9 +41,13 @@ class TWin32Backend final : public TBackend {
     TPoint PointerPos() override;
     TNativeWindow WindowUnderPointer() override;
     int PointerHeight() override;
+    int DoubleClickTime() override;
+    TSize DoubleClickSize() override;
 
     TSize ScreenSize() override;
     int PixelsPerInch() override;
+    std::uint32_t SystemColor(int Index) override;
+    TFontSpec SystemFont(TSystemFont Kind) override;
 
     bool WaitEvent(TBackendEvent& Event, std::int64_t Deadline) override;
     bool EventPending() override;

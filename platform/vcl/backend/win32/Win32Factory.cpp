@@ -2,6 +2,8 @@
 
 #include "vcl/SysUtils.h"
 
+#include <cstddef>
+
 namespace {
 const wchar_t* const WindowClassName = L"TSetupWindow";
 const wchar_t* const ApplicationClassName = L"TSetupApplication";
@@ -88,6 +90,28 @@ int TWin32Backend::PixelsPerInch() {
     const int Dpi = DC ? GetDeviceCaps(DC, LOGPIXELSY) : 96;
     if (DC) ReleaseDC(nullptr, DC);
     return Dpi > 0 ? Dpi : 96;
+}
+
+std::uint32_t TWin32Backend::SystemColor(int Index) {
+    const COLORREF C = GetSysColor(Index);
+    return (GetRValue(C) << 16) | (GetGValue(C) << 8) | GetBValue(C);
+}
+
+// The status or message font by its name and height, already at the system's resolution; a name that
+// Windows-1250 cannot spell (the program's fonts go by 8-bit names) is left to the system's dialog font,
+// which follows the same settings.
+TFontSpec TWin32Backend::SystemFont(TSystemFont Kind) {
+    NONCLIENTMETRICSW Metrics{};
+    // The size without the field that Vista added: every version takes it.
+    Metrics.cbSize = offsetof(NONCLIENTMETRICSW, iPaddedBorderWidth);
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, Metrics.cbSize, &Metrics, 0))
+        return TBackend::SystemFont(Kind);
+    const LOGFONTW& Font = Kind == TSystemFont::StatusFont ? Metrics.lfStatusFont : Metrics.lfMessageFont;
+    char Name[LF_FACESIZE * 2] = {};
+    BOOL Lossy = FALSE;
+    const int Length = WideCharToMultiByte(1250, 0, Font.lfFaceName, -1, Name, sizeof Name, nullptr, &Lossy);
+    return {Length > 1 && !Lossy ? std::string(Name) : std::string("MS Shell Dlg"),
+            static_cast<int>(Font.lfHeight)};
 }
 
 std::int64_t TWin32Backend::Now() {

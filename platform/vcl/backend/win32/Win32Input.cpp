@@ -28,6 +28,7 @@ LRESULT TWin32Backend::Handle(HWND H, UINT Msg, WPARAM WParam, LPARAM LParam) {
     TBackendEvent E;
     E.Window = reinterpret_cast<TNativeWindow>(H);
     E.Pos = {GET_X_LPARAM(LParam), GET_Y_LPARAM(LParam)};
+    E.Time = static_cast<std::uint32_t>(GetMessageTime());
     switch (Msg) {
     case WM_PAINT:
         PaintFromSurface(H, *Win);
@@ -81,7 +82,7 @@ LRESULT TWin32Backend::Handle(HWND H, UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_ACTIVATE:
         if (LOWORD(WParam) != WA_INACTIVE)
             Post(TBackendEvent::Activate, H);
-        else if (!Find(reinterpret_cast<HWND>(LParam)))
+        else if (!Find(reinterpret_cast<HWND>(LParam)) && reinterpret_cast<HWND>(LParam) != FApplication)
             Post(TBackendEvent::Activate, nullptr);
         break;
     case WM_MOUSEACTIVATE:
@@ -231,6 +232,15 @@ TNativeWindow TWin32Backend::WindowUnderPointer() {
     if (!GetCursorPos(&P)) return 0;
     HWND H = GetAncestor(WindowFromPoint(P), GA_ROOT);
     return H && Find(H) ? reinterpret_cast<TNativeWindow>(H) : 0;
+}
+
+// Asked at each press, so that a change in the system's settings counts at once.
+int TWin32Backend::DoubleClickTime() {
+    return static_cast<int>(GetDoubleClickTime());
+}
+
+TSize TWin32Backend::DoubleClickSize() {
+    return {GetSystemMetrics(SM_CXDOUBLECLK), GetSystemMetrics(SM_CYDOUBLECLK)};
 }
 
 // The hint goes just below the pointer's image: the lowest row of the arrow that shows, counted from its hot

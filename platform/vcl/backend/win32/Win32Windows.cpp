@@ -98,9 +98,10 @@ void TWin32Backend::ActivateWindow(TNativeWindow W) {
 }
 
 TNativeWindow TWin32Backend::ActiveWindow() {
-    // The system-wide active window: none of ours while another program is in front.
+    // The system-wide active window: none of ours while another program is in front. The application's
+    // window is one of ours: its taskbar button activates it, and the program is then the active one.
     HWND H = GetForegroundWindow();
-    return Find(H) ? reinterpret_cast<TNativeWindow>(H) : 0;
+    return Find(H) || (H && H == FApplication) ? reinterpret_cast<TNativeWindow>(H) : 0;
 }
 
 void TWin32Backend::SetApplicationTitle(const std::string& Title) {

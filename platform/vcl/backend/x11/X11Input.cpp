@@ -111,6 +111,7 @@ bool TX11Backend::Translate(void* Raw, TBackendEvent& Event) {
         }
         Event.Kind = TBackendEvent::PointerMove;
         Event.Pos = {E.xmotion.x, E.xmotion.y};
+        Event.Time = static_cast<std::uint32_t>(E.xmotion.time);
         return Win->Enabled;
     case EnterNotify:
     case LeaveNotify:
@@ -125,6 +126,7 @@ bool TX11Backend::Translate(void* Raw, TBackendEvent& Event) {
         Event.Kind = E.type == ButtonPress ? TBackendEvent::ButtonDown : TBackendEvent::ButtonUp;
         Event.Button = static_cast<int>(E.xbutton.button);
         Event.Pos = {E.xbutton.x, E.xbutton.y};
+        Event.Time = static_cast<std::uint32_t>(E.xbutton.time);
         return Win->Enabled;
     case KeyPress:
         Event.Kind = TBackendEvent::Key;
@@ -132,6 +134,7 @@ bool TX11Backend::Translate(void* Raw, TBackendEvent& Event) {
         // key, with the code 0: it hides a hint as any key does.
         Event.KeyCode = VirtualKey(XLookupKeysym(&E.xkey, 0));
         Event.Shift = (E.xkey.state & ShiftMask) != 0;
+        Event.Time = static_cast<std::uint32_t>(E.xkey.time);
         return Win->Enabled;
     case FocusIn:
     case FocusOut: {
