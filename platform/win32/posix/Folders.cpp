@@ -53,23 +53,20 @@ std::string LastName(const std::string& Native) {
 
 // The first entry of Dir that matches a wildcard pattern, without regard to case as on Windows.
 bool FindMatch(const std::string& Dir, const std::string& Pattern, std::string& Name) {
-    DIR* D = opendir(Dir.c_str());
-    if (D == nullptr) return false;
+    Posix::TDir D(opendir(Dir.c_str()));
+    if (!D) return false;
     // "*.*" means every name on Windows, also one without a dot; only '*' and '?' are wild.
     std::string Wild;
     for (char C : Pattern == "*.*" ? std::string("*") : Pattern)
         Wild += C == '[' ? std::string("[[]") : std::string(1, C);
-    bool Found = false;
-    while (dirent* E = readdir(D)) {
+    while (dirent* E = readdir(D.get())) {
         if (std::strcmp(E->d_name, ".") == 0 || std::strcmp(E->d_name, "..") == 0) continue;
         if (fnmatch(Wild.c_str(), E->d_name, FNM_CASEFOLD | FNM_NOESCAPE) == 0) {
             Name = E->d_name;
-            Found = true;
-            break;
+            return true;
         }
     }
-    closedir(D);
-    return Found;
+    return false;
 }
 
 } // namespace
