@@ -199,17 +199,36 @@ TEST_F(LauncherE2E, InstallShowsProgressStartsSetupRegistersTheCleanerAndEnds) {
     EXPECT_FALSE(fs::exists(Root / "DelTemp.started"));
 }
 
-// The disc image as a desktop meets it: extracted without mounting, its run bits dropped as a FAT stick
-// mounted with showexec drops them, started the way the desktop starts autorun.sh. The launcher runs from a
-// private copy with the medium's root as its current folder; the install stages the real demo setup, which
-// shows its box; the private copy is gone afterwards.
-TEST_F(LauncherE2E, InstallFromTheDiscImageThroughItsAutostartWithoutRunBits) {
-    if (std::string(SAMPLE_IMAGE).empty()) GTEST_SKIP() << "no disc image was built (xorriso is missing)";
-    fs::path Medium = Root / "disc";
-    ::Run({"xorriso", "-no_rc", "-osirrox", "on", "-indev", SAMPLE_IMAGE, "-extract", "/", Medium.string()},
-          {});
+// The medium's images as a desktop meets them, read without mounting: the disc image with its run bits
+// dropped as a reader without Rock Ridge drops them, the stick image whose FAT has none; started the way the
+// desktop starts autorun.sh. The launcher runs from a private copy with the medium's root as its current
+// folder; the install stages the real demo setup, which shows its box; the private copy is gone afterwards.
+namespace {
+struct TImage {
+    const char* Name;
+    const char* Path;
+    std::vector<std::string> Extract; // extracts the whole image into the folder named after it
+    bool DropRunBits;
+};
+
+void PrintTo(const TImage& Image, std::ostream* Out) {
+    *Out << Image.Name;
+}
+
+class LauncherImageE2E : public LauncherE2E, public ::testing::WithParamInterface<TImage> {};
+} // namespace
+
+TEST_P(LauncherImageE2E, InstallFromTheImageThroughItsAutostartWithoutRunBits) {
+    const TImage& Image = GetParam();
+    if (std::string(Image.Path).empty())
+        GTEST_SKIP() << "no " << Image.Name << " was built (a tool is missing)";
+    fs::path Medium = Root / "image";
+    std::vector<std::string> Extract = Image.Extract;
+    Extract.push_back(Medium.string());
+    ::Run(Extract, {"MTOOLS_SKIP_CHECK=1"});
     ASSERT_TRUE(fs::exists(Medium / "autorun.sh"));
-    ::Run({"chmod", "-R", "a-x+X", Medium.string()}, {});
+    if (Image.DropRunBits) ::Run({"chmod", "-R", "a-x+X", Medium.string()}, {});
+    EXPECT_EQ(fs::status(Medium / "Setup").permissions() & fs::perms::owner_exec, fs::perms::none);
     Start(Medium, std::vector<std::string>{"/bin/sh", "autorun.sh"});
 
     // The shell's one child is the launcher.
@@ -231,6 +250,16 @@ TEST_F(LauncherE2E, InstallFromTheDiscImageThroughItsAutostartWithoutRunBits) {
     X->Xdotool({"key", "Return"});
     EXPECT_TRUE(fs::is_empty(Root / "runtime")) << "the private copy is removed";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, LauncherImageE2E,
+    ::testing::Values(
+        TImage{"disc image",
+               SAMPLE_IMAGE,
+               {"xorriso", "-no_rc", "-osirrox", "on", "-indev", SAMPLE_IMAGE, "-extract", "/"},
+               true},
+        TImage{"stick image", SAMPLE_STICK, {"mcopy", "-s", "-i", SAMPLE_STICK "@@1M", "::"}, false}),
+    [](const ::testing::TestParamInfo<TImage>& Info) { return Info.index == 0 ? "Disc" : "Stick"; });
 
 TEST_F(LauncherE2E, MissingSetupPackageIsReportedAndTheLauncherStays) {
     fs::path Medium = ScriptMedium(false);
