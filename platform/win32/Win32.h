@@ -284,9 +284,9 @@ BOOL FolderIsUsersOwn(LPCSTR lpPathName);
 // Not a Win32 call: the temporary folder as GetTempPathA answers it, by the same rules, but only a path that
 // the ANSI code page can spell. Windows gives GetTempPathA the folder's name in the code page with "?" (or a
 // similar letter) for each character the code page lacks, which names no folder or another one; the folder's
-// short (8.3) name, which Windows keeps in plain letters, is answered instead. Where the file system keeps no
-// short names it fails with ERROR_NO_UNICODE_TRANSLATION. The Linux stand-in's GetTempPathA already refuses a
-// folder the code page cannot name, with the same error.
+// short (8.3) name, as a rule made of letters the code page has, is answered instead. Where the file system
+// keeps no short names it fails with ERROR_NO_UNICODE_TRANSLATION. The Linux stand-in's GetTempPathA already
+// refuses a folder the code page cannot name, with the same error.
 #ifdef _WIN32
 DWORD GetTempPathAnsi(DWORD nBufferLength, LPSTR lpBuffer);
 #else
