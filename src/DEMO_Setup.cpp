@@ -1,6 +1,7 @@
 #include "DEMO_Setup.h"
 
 #include "DEMO_InitForm.h"
+#include "DEMO_Texts.h"
 #include "vcl/KeyFocus.h"
 #include "vcl/Registry.h"
 
@@ -23,11 +24,8 @@ bool StagingFolderExists(const AnsiString& Path) {
     DWORD Attributes = GetFileAttributesA(Path.c_str());
     if (Attributes == INVALID_FILE_ATTRIBUTES || !(Attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
     if (Attributes & FILE_ATTRIBUTE_REPARSE_POINT)
-        throw Exception(Format("The staging folder %s is a link to another place and is not used", {Path}));
-    if (!FolderIsUsersOwn(Path.c_str()))
-        throw Exception(Format("The staging folder %s belongs to another user or others may change it, "
-                               "and is not used",
-                               {Path}));
+        throw Exception(Format(Texts::StagingFolderIsLink, {Path}));
+    if (!FolderIsUsersOwn(Path.c_str())) throw Exception(Format(Texts::StagingFolderNotOwn, {Path}));
     return true;
 }
 
@@ -94,14 +92,43 @@ class TBusyPointer {
     bool FRestored = false;
 };
 
+// What tells a source's contents apart without reading them: which file it is, its size, and when it was last
+// written and changed. A source rewritten in place while it is copied, even at the same size, differs in
+// these afterwards, and what was copied is then neither the old package nor the new one.
+struct TSourceMark {
+    BY_HANDLE_FILE_INFORMATION File;
+    FILE_BASIC_INFO Times;
+};
+
+bool MarkSource(HANDLE Source, TSourceMark& Mark) {
+    return GetFileInformationByHandle(Source, &Mark.File) &&
+           GetFileInformationByHandleEx(Source, FileBasicInfo, &Mark.Times, sizeof Mark.Times);
+}
+
+bool SameFileTime(const FILETIME& A, const FILETIME& B) {
+    return A.dwLowDateTime == B.dwLowDateTime && A.dwHighDateTime == B.dwHighDateTime;
+}
+
+// A name of the file removed (or added) moves its change time too, but not its contents: an open source whose
+// name is deleted reads on to its end, whole.
+bool SameSource(const TSourceMark& A, const TSourceMark& B) {
+    return A.File.dwVolumeSerialNumber == B.File.dwVolumeSerialNumber &&
+           A.File.nFileIndexHigh == B.File.nFileIndexHigh && A.File.nFileIndexLow == B.File.nFileIndexLow &&
+           A.File.nFileSizeHigh == B.File.nFileSizeHigh && A.File.nFileSizeLow == B.File.nFileSizeLow &&
+           SameFileTime(A.File.ftLastWriteTime, B.File.ftLastWriteTime) &&
+           A.Times.LastWriteTime.QuadPart == B.Times.LastWriteTime.QuadPart &&
+           (A.Times.ChangeTime.QuadPart == B.Times.ChangeTime.QuadPart ||
+            A.File.nNumberOfLinks != B.File.nNumberOfLinks);
+}
+
 enum class TCopyEnd { Complete, Failed, Stopped };
 
 // Copies the open source into a new target under the progress window, then closes both, and tells how the
 // copy ended. A copy that ends early (an error in the loop, a source that delivered less or more than its
 // size, a stop request) has its incomplete target deleted, so that no truncated program is ever started;
 // Kept tells when that deletion failed. Errors are shown; a stop is not.
-TCopyEnd CopyContents(TComponent* Owner, TFileHandle& Source, std::int64_t Size, const AnsiString& Target,
-                      bool& Kept) {
+TCopyEnd CopyContents(TComponent* Owner, TFileHandle& Source, const TSourceMark& Mark, std::int64_t Size,
+                      const AnsiString& Target, bool& Kept) {
     // The bar counts in signed 32 bits; larger sources advance it in coarser steps.
     int Shift = 0;
     while ((Size >> Shift) > INT32_MAX)
@@ -142,8 +169,11 @@ TCopyEnd CopyContents(TComponent* Owner, TFileHandle& Source, std::int64_t Size,
             Progress->ProgressBar1->SetPosition(static_cast<int>(Copied >> Shift));
             if (Read == 0) break;
         }
-        // A source that was cut short: what was copied is not the package.
-        if (End == TCopyEnd::Complete && Copied != Size) throw EReadError("Stream read error");
+        // A source that was cut short, or written to while it was read: what was copied is not the package.
+        TSourceMark After;
+        if (End == TCopyEnd::Complete &&
+            (Copied != Size || !MarkSource(Source.Get(), After) || !SameSource(Mark, After)))
+            throw EReadError("Stream read error");
     } catch (const Exception& E) {
         ShowPlainMessage(E.Message());
         End = TCopyEnd::Failed;
@@ -157,7 +187,7 @@ TCopyEnd CopyContents(TComponent* Owner, TFileHandle& Source, std::int64_t Size,
 } // namespace
 
 AnsiString InstallErrorTitle() {
-    return "Chyba instalace";
+    return Texts::InstallError;
 }
 
 TDEMOAutorunF::TDEMOAutorunF(TComponent* AOwner) : TForm(AOwner) {
@@ -194,9 +224,8 @@ AnsiString TDEMOAutorunF::GetTempDir() {
     // temporary folder the copies would land beside the launcher, on the medium: refuse instead.
     AnsiString Path(MAX_PATH, '\0');
     for (;;) {
-        DWORD Length = GetTempPathA(static_cast<DWORD>(Path.size()), Path.data());
-        if (Length == 0)
-            throw Exception(Format("No temporary folder can be used: %s", {SysErrorMessage(GetLastError())}));
+        DWORD Length = GetTempPathAnsi(static_cast<DWORD>(Path.size()), Path.data());
+        if (Length == 0) throw Exception(Format(Texts::NoTemporaryFolder, {SysErrorMessage(GetLastError())}));
         bool Fits = Length < Path.size();
         Path.resize(Length);
         if (Fits) return Path;
@@ -207,6 +236,7 @@ void TDEMOAutorunF::MakeTemp() {
     AnsiString Folder = GetTempDir() + StagingFolderName;
     if (StagingFolderExists(Folder)) return;
     if (!CreateDirectoryA(Folder.c_str(), nullptr)) throw EInOutError(static_cast<int>(GetLastError()));
+    FMadeStagingFolder = true;
 }
 
 bool TDEMOAutorunF::CopyPackage(const AnsiString& SourceStem, const AnsiString& SourceExt,
@@ -217,7 +247,9 @@ bool TDEMOAutorunF::CopyPackage(const AnsiString& SourceStem, const AnsiString& 
 
     if (StagingFolderExists(Folder))
         DeleteFileA(Target.c_str());
-    else if (!CreateDirectoryA(Folder.c_str(), nullptr))
+    else if (CreateDirectoryA(Folder.c_str(), nullptr))
+        FMadeStagingFolder = true;
+    else
         throw EInOutError(static_cast<int>(GetLastError()));
 
     AnsiString Source = SourceStem + SourceExt;
@@ -230,7 +262,8 @@ bool TDEMOAutorunF::CopyPackage(const AnsiString& SourceStem, const AnsiString& 
     // Only a file on a disk: a pipe or a device could keep the copy waiting, or never end.
     TFileHandle SourceFile(
         CreateFileA(Source.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!SourceFile || GetFileType(SourceFile.Get()) != FILE_TYPE_DISK)
+    TSourceMark Mark;
+    if (!SourceFile || GetFileType(SourceFile.Get()) != FILE_TYPE_DISK || !MarkSource(SourceFile.Get(), Mark))
         throw EFOpenError(Format("Cannot open file %s", {Source}));
 
     // The size in full: the high part tells sources of 4 GiB and more apart.
@@ -242,14 +275,14 @@ bool TDEMOAutorunF::CopyPackage(const AnsiString& SourceStem, const AnsiString& 
                         (static_cast<std::int64_t>(StartHigh) << 32 | Start);
 
     bool Kept = false;
-    TCopyEnd Ending = CopyContents(this, SourceFile, Size, Target, Kept);
+    TCopyEnd Ending = CopyContents(this, SourceFile, Mark, Size, Target, Kept);
     Repaint();
 
     // Asked to stop: quietly, and nothing after this copy runs (nothing registered, nothing started).
     if (Ending == TCopyEnd::Stopped || (Ending == TCopyEnd::Failed && Application->Terminated())) Abort();
     // The copy's own end decides, not whether a file of that name is there afterwards.
     if (Ending != TCopyEnd::Complete || !FileExists(Target)) {
-        ShowInstallError(0, Kept ? Format("the incomplete copy %s could not be deleted", {Target}) : "");
+        ShowInstallError(0, Kept ? Format(Texts::IncompleteCopyKept, {Target}) : "");
         return false;
     }
     FInstallDir = Folder + "\\";
@@ -263,29 +296,46 @@ void TDEMOAutorunF::ShowInstallError(int Code, const AnsiString& Detail) {
 }
 
 void TDEMOAutorunF::InstallDemo() {
+    FMadeStagingFolder = false;
     MakeTemp();
     if (!CopyPackage("SetupDat\\" + FPackageName, ".pck", ".exe")) return;
+    HKEY RunOnceRoot = nullptr; // the list the cleaner went into
     if (CopyPackage("SetupDat\\DelTemp", ".pck", ".exe")) {
         TRegistry Registry;
         if (OpenRunOnceKey(Registry)) {
             AnsiString Data = "\"" + GetTempDir() + StagingFolderName + "\\" + "DelTemp" + ".exe" + "\"" +
                               " CanDeleteTempDir=yes";
             Registry.WriteString(RunOnceValue, Data);
+            RunOnceRoot = Registry.RootKey();
             Registry.CloseKey();
         } else {
             // Not an error that stops the install: the setup program is started all the same.
-            ShowPlainMessage(
-                Format("The cleaner cannot be entered in a run-once list, so the temporary copies "
-                       "in the staging folder %s will stay.",
-                       {GetTempDir() + StagingFolderName}));
+            ShowPlainMessage(Format(Texts::CleanerNotRegistered, {GetTempDir() + StagingFolderName}));
         }
     }
     AnsiString CommandLine = "\"" + FInstallDir + FPackageName + "\"";
     if (!RunSetup(CommandLine)) {
         DWORD Reason = GetLastError();
-        throw Exception(Format("Cannot start %s: %s", {FInstallDir + FPackageName, SysErrorMessage(Reason)}));
+        AnsiString Program = FInstallDir + FPackageName + ".exe";
+        WithdrawInstall(RunOnceRoot);
+        throw Exception(Format(Texts::CannotStart, {Program, SysErrorMessage(Reason, Program)}));
     }
     Close();
+}
+
+// A setup program that cannot be started leaves nothing behind: not the cleaner's entry, which could not run
+// from there either, nor the copies, nor the staging folder when this install made it and nothing else is in
+// it. A press after that starts from the beginning.
+void TDEMOAutorunF::WithdrawInstall(HKEY RunOnceRoot) {
+    if (RunOnceRoot != nullptr) {
+        TRegistry Registry;
+        Registry.SetRootKey(RunOnceRoot);
+        if (Registry.OpenKey(RunOnceKey)) Registry.DeleteValue(RunOnceValue);
+    }
+    DeleteFileA((FInstallDir + FPackageName + ".exe").c_str());
+    DeleteFileA((FInstallDir + "DelTemp.exe").c_str());
+    // Windows removes only an empty folder: anything someone else put there keeps it.
+    if (FMadeStagingFolder) RemoveDirectoryA(FInstallDir.substr(0, FInstallDir.size() - 1).c_str());
 }
 
 bool TDEMOAutorunF::RunSetup(const AnsiString& CommandLine) {

@@ -34,6 +34,9 @@ class TDEMOAutorunF : public TForm {
   private:
     AnsiString FPackageName;
     AnsiString FInstallDir;
+    bool FMadeStagingFolder = false; // by the install that runs
+
+    void WithdrawInstall(HKEY RunOnceRoot);
 };
 
 AnsiString InstallErrorTitle();

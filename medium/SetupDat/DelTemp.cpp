@@ -34,14 +34,17 @@ std::string OwnPath() {
     return N == 0 || N >= MAX_PATH ? std::string() : std::string(Path, N);
 }
 
-// A file that is still in use (this program) goes at the next start instead.
-void RemoveFile(const std::string& Path) {
+// What is still in use (this program's own file) is left to the next start: Windows removes it then, where
+// the user may ask for that (an administrator). Whether it is gone or left so.
+bool RemoveFile(const std::string& Path) {
     SetFileAttributesA(Path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (!DeleteFileA(Path.c_str())) MoveFileExA(Path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    return DeleteFileA(Path.c_str()) || MoveFileExA(Path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
-// Junctions and folder links are removed as links; what they point to is never entered.
+// Junctions and folder links are removed as links; what they point to is never entered. Whether everything is
+// gone or left to the next start.
 bool RemoveTree(const std::string& Folder) {
+    bool Done = true;
     WIN32_FIND_DATAA Entry;
     HANDLE Find = FindFirstFileA((Folder + "\\*").c_str(), &Entry);
     if (Find != INVALID_HANDLE_VALUE) {
@@ -52,22 +55,44 @@ bool RemoveTree(const std::string& Folder) {
             bool IsFolder = Entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
             bool IsLink = Entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
             if (IsFolder && !IsLink)
-                RemoveTree(Path);
+                Done = RemoveTree(Path) && Done;
             else if (IsFolder)
-                RemoveDirectoryA(Path.c_str());
+                Done = RemoveDirectoryA(Path.c_str()) && Done;
             else
-                RemoveFile(Path);
+                Done = RemoveFile(Path) && Done;
         } while (FindNextFileA(Find, &Entry));
         FindClose(Find);
     }
-    if (RemoveDirectoryA(Folder.c_str())) return true;
-    return MoveFileExA(Folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    if (RemoveDirectoryA(Folder.c_str())) return Done;
+    return MoveFileExA(Folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) && Done;
+}
+
+// The run-once entry of the user's own list that removes the folder at the next log-on, when this program has
+// ended and nothing of it is in use. Leaving files to the next start needs an administrator's rights, and a
+// standard user is the one whose cleaner runs from that list. The command is the system's own command
+// processor with the path quoted; a path with a "%" is not handed to it, which would read it as a variable.
+bool LeaveToNextLogOn(const std::string& Folder) {
+    char System[MAX_PATH];
+    UINT N = GetSystemDirectoryA(System, MAX_PATH);
+    if (N == 0 || N >= MAX_PATH || Folder.find_first_of("%\"") != std::string::npos) return false;
+    std::string Command = "\"" + std::string(System, N) + "\\cmd.exe\" /d /c rd /s /q \"" + Folder + "\"";
+    HKEY Key;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce", 0,
+                        nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, &Key,
+                        nullptr) != ERROR_SUCCESS)
+        return false;
+    // The launcher's name for its cleaner's entry: a later install that enters its cleaner replaces this one.
+    LONG Result =
+        RegSetValueExA(Key, "ClearRix7ins.tmp", 0, REG_SZ, reinterpret_cast<const BYTE*>(Command.c_str()),
+                       static_cast<DWORD>(Command.size() + 1));
+    RegCloseKey(Key);
+    return Result == ERROR_SUCCESS;
 }
 
 const char* const Separators = "\\/";
 
 bool RemoveStagingFolder(const std::string& Folder) {
-    return RemoveTree(Folder);
+    return RemoveTree(Folder) || LeaveToNextLogOn(Folder);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 int main() {
     return RunProgram([] {
         Application->Initialize(CreateBackend());
-        Application->MessageBox("Demoverze programu Kovirex byla \xFAsp\x9A\xECn\xEC nainstalov\xE1na.",
+        Application->MessageBox("Demoverze programu Kovirex byla \xFAsp\xEC\x9An\xEC nainstalov\xE1na.",
                                 "Kovirex");
     });
 }

@@ -31,3 +31,7 @@ void TRegistry::WriteString(const AnsiString& Name, const AnsiString& Value) {
                               : ERROR_INVALID_HANDLE;
     if (Result != ERROR_SUCCESS) throw ERegistryException(Format("Failed to set data for '%s'", {Name}));
 }
+
+bool TRegistry::DeleteValue(const AnsiString& Name) {
+    return FCurrentKey && RegDeleteValueA(FCurrentKey, Name.c_str()) == ERROR_SUCCESS;
+}

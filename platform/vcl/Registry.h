@@ -23,6 +23,8 @@ class TRegistry {
     // Writes a REG_SZ value with its terminating zero; raises ERegistryException
     // "Failed to set data for '<Name>'" when the system refuses.
     void WriteString(const AnsiString& Name, const AnsiString& Value);
+    // Removes a value of the open key; false when it is not there or the system refuses.
+    bool DeleteValue(const AnsiString& Name);
 
   private:
     REGSAM FAccess;

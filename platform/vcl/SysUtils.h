@@ -74,4 +74,6 @@ AnsiString Format(std::string_view Fmt, const std::vector<TFormatValue>& Args);
 AnsiString InOutErrorMessage(int Code);
 
 // The system's own description of a Windows error code, e.g. 2 "The system cannot find the file specified.".
-AnsiString SysErrorMessage(unsigned Code);
+// Some descriptions name the file concerned by an insert ("%1 is not a valid Win32 application."): Subject
+// fills it. A description with an insert that nothing fills is not shown half-made: "System error %d" is.
+AnsiString SysErrorMessage(unsigned Code, const AnsiString& Subject = AnsiString());

@@ -70,6 +70,7 @@ typedef HINSTANCE HMODULE;
 #define ERROR_INVALID_HANDLE 6
 #define ERROR_NOT_ENOUGH_MEMORY 8
 #define ERROR_WRITE_PROTECT 19
+#define ERROR_BAD_LENGTH 24
 #define ERROR_GEN_FAILURE 31
 #define ERROR_SHARING_VIOLATION 32
 #define ERROR_FILE_EXISTS 80
@@ -78,6 +79,7 @@ typedef HINSTANCE HMODULE;
 #define ERROR_INSUFFICIENT_BUFFER 122
 #define ERROR_INVALID_NAME 123
 #define ERROR_NEGATIVE_SEEK 131
+#define ERROR_DIR_NOT_EMPTY 145
 #define ERROR_BAD_PATHNAME 161
 #define ERROR_ALREADY_EXISTS 183
 #define ERROR_BAD_EXE_FORMAT 193
@@ -130,6 +132,35 @@ typedef HINSTANCE HMODULE;
 struct FILETIME {
     DWORD dwLowDateTime;
     DWORD dwHighDateTime;
+};
+
+// Only the whole count: nothing here reads its halves.
+struct LARGE_INTEGER {
+    long long QuadPart;
+};
+
+struct BY_HANDLE_FILE_INFORMATION {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD dwVolumeSerialNumber;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD nNumberOfLinks;
+    DWORD nFileIndexHigh;
+    DWORD nFileIndexLow;
+};
+typedef BY_HANDLE_FILE_INFORMATION* LPBY_HANDLE_FILE_INFORMATION;
+
+enum FILE_INFO_BY_HANDLE_CLASS { FileBasicInfo = 0 };
+
+struct FILE_BASIC_INFO {
+    LARGE_INTEGER CreationTime;
+    LARGE_INTEGER LastAccessTime;
+    LARGE_INTEGER LastWriteTime;
+    LARGE_INTEGER ChangeTime;
+    DWORD FileAttributes;
 };
 
 struct SECURITY_ATTRIBUTES {
@@ -199,6 +230,7 @@ DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
 // Files and folders.
 DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName);
 BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
+BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName);
 BOOL WINAPI DeleteFileA(LPCSTR lpFileName);
 HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData);
 BOOL WINAPI FindClose(HANDLE hFindFile);
@@ -212,6 +244,10 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, 
 BOOL WINAPI WriteFile(HANDLE hFile, const void* lpBuffer, DWORD nNumberOfBytesToWrite,
                       LPDWORD lpNumberOfBytesWritten, LPVOID lpOverlapped);
 DWORD WINAPI GetFileType(HANDLE hFile);
+BOOL WINAPI GetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATION lpFileInformation);
+// Of the classes only FileBasicInfo, with the change time that the other call does not give.
+BOOL WINAPI GetFileInformationByHandleEx(HANDLE hFile, FILE_INFO_BY_HANDLE_CLASS FileInformationClass,
+                                         LPVOID lpFileInformation, DWORD dwBufferSize);
 BOOL WINAPI CloseHandle(HANDLE hObject);
 
 // Registry.
@@ -220,6 +256,7 @@ LONG WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lp
                             LPDWORD lpdwDisposition);
 LONG WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData,
                            DWORD cbData);
+LONG WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName);
 LONG WINAPI RegCloseKey(HKEY hKey);
 
 // Processes and the shell.
@@ -242,4 +279,18 @@ inline BOOL FolderIsUsersOwn(LPCSTR) {
 }
 #else
 BOOL FolderIsUsersOwn(LPCSTR lpPathName);
+#endif
+
+// Not a Win32 call: the temporary folder as GetTempPathA answers it, by the same rules, but only a path that
+// the ANSI code page can spell. Windows gives GetTempPathA the folder's name in the code page with "?" (or a
+// similar letter) for each character the code page lacks, which names no folder or another one; the folder's
+// short (8.3) name, as a rule made of letters the code page has, is answered instead. Where the file system
+// keeps no short names it fails with ERROR_NO_UNICODE_TRANSLATION. The Linux stand-in's GetTempPathA already
+// refuses a folder the code page cannot name, with the same error.
+#ifdef _WIN32
+DWORD GetTempPathAnsi(DWORD nBufferLength, LPSTR lpBuffer);
+#else
+inline DWORD GetTempPathAnsi(DWORD nBufferLength, LPSTR lpBuffer) {
+    return GetTempPathA(nBufferLength, lpBuffer);
+}
 #endif

@@ -41,6 +41,9 @@ TEST_F(TCopyFaultsTest, FaultsWhileCopying) {
         {"read error before the last byte", "eio", std::to_string(Data.size() - 1), Refused, false},
         {"source cut short", "truncate", "10000", Refused, false},
         {"source grown: the copy is not the file that was measured", "grow", "10000", Refused, false},
+        {"source rewritten in place at its size", "rewrite", "10000", Refused, false},
+        {"source rewritten in place at its size, its modification time put back", "rewrite-same-time",
+         "10000", Refused, false},
         {"source deleted: its open file reads on to the end", "remove", "10000", {}, true},
         {"copy deleted as it is finished", "remove-target", "0", {"0 ErrorCode: #0"}, false},
     };
@@ -119,10 +122,10 @@ TEST_F(TCopyFaultsTest, AnIncompleteCopyThatCannotBeDeletedIsNeitherStartedNorRe
                                     {"FAULT_AFTER", "10000"},
                                     {"FAULT_TARGET", Target.string()}});
     ASSERT_EQ(Run.Status, 0) << Run.Out << Run.Err;
-    EXPECT_EQ(Run.Boxes,
-              (std::vector<std::string>{"0 Stream read error",
-                                        "0 Chyba instalace [ErrorCode: #0, the incomplete copy " +
-                                            TempAnsi() + "Rix7ins.tmp\\kvrx10d.exe could not be deleted]"}));
+    EXPECT_EQ(Run.Boxes, (std::vector<std::string>{"0 Stream read error",
+                                                   "0 Chyba instalace [ErrorCode: #0, " +
+                                                       Ansi("neúplnou kopii " + TempAnsi() +
+                                                            "Rix7ins.tmp\\kvrx10d.exe nelze smazat]")}));
     EXPECT_EQ(Run.Last("closed"), "0");
     EXPECT_TRUE(fs::exists(Target)) << "the incomplete copy is still there";
     EXPECT_LT(fs::file_size(Target), 10000u);
@@ -232,6 +235,48 @@ TEST_F(TFullDiskTest, ARunOnceValueThatCannotBeWrittenKeepsTheOldOne) {
     EXPECT_EQ(Listing(Value.parent_path()), std::vector<std::string>{"ClearRix7ins.tmp"})
         << "no temporary file left";
     EXPECT_FALSE(fs::exists(Root / "setup.started"));
+}
+
+// A temporary folder on a file system that runs no programs (mounted noexec, as hardened systems mount /tmp;
+// on Windows a software-restriction rule does the same): the staged setup program cannot be started. The
+// cleaner's entry, which could not run from there either, is taken out again, the copies and the staging
+// folder that this install made are removed, and one message says which program did not start and why. A
+// second press meets the same clean start and the same one message.
+class TNoExecTest : public TFaultTest {
+  protected:
+    fs::path NoExec;
+    bool Mounted = false;
+    void SetUp() override {
+        TFaultTest::SetUp();
+        NoExec = Root / "noexec";
+        fs::create_directories(NoExec);
+        Mounted = mount("tmpfs", NoExec.c_str(), "tmpfs", MS_NOEXEC, "size=1m,mode=0700") == 0;
+        if (!Mounted) GTEST_SKIP() << "cannot mount a file system here: " << std::strerror(errno);
+    }
+    void TearDown() override {
+        if (Mounted) umount2(NoExec.c_str(), MNT_DETACH);
+        TFaultTest::TearDown();
+    }
+};
+
+TEST_F(TNoExecTest, ASetupProgramThatCannotStartLeavesNothingBehind) {
+    WriteAll(Medium / "SetupDat/kvrx10d.pck", Script(Root / "setup.started"));
+    WriteAll(Medium / "SetupDat/DelTemp.pck", Script(Root / "cleaner.started"));
+    const std::string Program = NoExec.string() + "/Rix7ins.tmp\\kvrx10d.exe";
+    for (int Press = 1; Press <= 2; ++Press) {
+        SCOPED_TRACE(Press);
+        TRun Run = Driver({"install"}, {{"TMPDIR", NoExec.string()}});
+        EXPECT_EQ(Run.Status, 0) << Run.Err;
+        EXPECT_EQ(Run.Last("closed"), "0") << "the launcher stays open";
+        EXPECT_EQ(Run.Boxes, std::vector<std::string>{"16 " + Ansi("Instalační program " + Program +
+                                                                   " nelze spustit: Access is denied.")});
+        EXPECT_FALSE(fs::exists(RunOnceValue(Registry))) << "the cleaner's entry is taken out again";
+        EXPECT_TRUE(fs::is_empty(NoExec)) << "the copies and the staging folder are gone";
+        EXPECT_EQ(Run.Lines("started"),
+                  std::vector<std::string>{"0 \"" + NoExec.string() + "/Rix7ins.tmp\\kvrx10d\""});
+    }
+    EXPECT_FALSE(fs::exists(Root / "setup.started"));
+    EXPECT_FALSE(fs::exists(Root / "cleaner.started"));
 }
 
 bool SameContent(const fs::path& A, const fs::path& B) {

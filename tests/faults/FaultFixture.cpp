@@ -1,4 +1,5 @@
 #include "FaultFixture.h"
+#include "win32/posix/Posix.h"
 
 #include <algorithm>
 #include <chrono>
@@ -26,6 +27,10 @@ std::vector<std::string> TRun::Lines(const std::string& Tag) const {
 std::string TRun::Last(const std::string& Tag) const {
     auto Found = Lines(Tag);
     return Found.empty() ? "" : Found.back();
+}
+
+std::string Ansi(const std::string& Utf8) {
+    return Posix::Utf8ToAnsi(Utf8);
 }
 
 std::string ReadAll(const fs::path& P) {

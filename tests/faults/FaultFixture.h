@@ -52,6 +52,8 @@ class TFaultTest : public ::testing::Test {
     std::string TempAnsi() const { return Temp.string() + "/"; }
 };
 
+// The program's own texts are Windows-1250: written here in UTF-8, and converted as the services convert.
+std::string Ansi(const std::string& Utf8);
 std::string ReadAll(const fs::path& P);
 void WriteAll(const fs::path& P, const std::string& Data, fs::perms Perms = fs::perms(0644));
 std::string Pattern(size_t Size);

@@ -76,10 +76,10 @@ TEST_F(TRunOnceRightsTest, WithoutRightsToEitherListTheUserIsToldAndTheSetupStil
     TRun Run = AsUser(FAULT_DRIVER, {"install"}, Medium);
     EXPECT_EQ(Run.Status, 0) << Run.Err;
     EXPECT_EQ(Run.Last("closed"), "1") << Run.Out;
-    EXPECT_EQ(Run.Boxes,
-              std::vector<std::string>{"0 The cleaner cannot be entered in a run-once list, so the "
-                                       "temporary copies in the staging folder " +
-                                       UserTemp.string() + "/Rix7ins.tmp will stay."});
+    EXPECT_EQ(Run.Boxes, std::vector<std::string>{
+                             "0 " + Ansi("Program pro úklid nelze zapsat do seznamu programů "
+                                         "spouštěných při příštím startu, dočasné kopie ve složce " +
+                                         UserTemp.string() + "/Rix7ins.tmp proto zůstanou na disku.")});
     EXPECT_TRUE(WaitFor([&] { return fs::exists(Started()); })) << "the setup program was started";
     EXPECT_FALSE(fs::exists(Key("HKEY_LOCAL_MACHINE")));
     EXPECT_FALSE(fs::exists(Key("HKEY_CURRENT_USER")));

@@ -92,11 +92,21 @@ TEST_F(TSecurityTest, ATemporaryFolderOthersControlIsRefused) {
         {"a file", Outside / "keep.txt"},
         {"a path with quotation marks", Root / "a\" planted \"b"},
         {"a path with a backslash", Root / "x\\y"},
+        // Relative to the launcher's current folder, the medium's: the staging folder would be made there.
+        {"the current folder", "."},
+        {"a folder below the current one", "SetupDat"},
+        {"a folder beside the current one", "../temp"},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
-        ExpectRefused(Driver({"install"}, {{"TMPDIR", C.Tmpdir.string()}}), Before);
-        EXPECT_FALSE(fs::exists(C.Tmpdir / "Rix7ins.tmp"));
+        TRun Run = Driver({"install"}, {{"TMPDIR", C.Tmpdir.string()}});
+        ExpectRefused(Run, Before);
+        EXPECT_FALSE(fs::exists(Medium / C.Tmpdir / "Rix7ins.tmp"));
+        if (C.Tmpdir.is_relative() && !Run.Boxes.empty()) {
+            EXPECT_EQ(Run.Boxes[0],
+                      "16 " + Ansi("Nelze použít žádnou složku pro dočasné soubory: The specified "
+                                   "path is invalid."));
+        }
     }
     if (geteuid() != 0) return; // only root can give a folder away
     fs::create_directories(Root / "foreign");
@@ -123,9 +133,9 @@ TEST_F(TSecurityTest, AStagingFolderOfAnotherUserIsRefused) {
     EXPECT_EQ(Run.Status, 0) << Run.Err;
     EXPECT_EQ(Run.Last("closed"), "0");
     ASSERT_EQ(Run.Boxes.size(), 1u) << Run.Out;
-    EXPECT_EQ(Run.Boxes[0],
-              "16 The staging folder " + Tmp.string() +
-                  "/Rix7ins.tmp belongs to another user or others may change it, and is not used.");
+    EXPECT_EQ(Run.Boxes[0], "16 " + Ansi("Pracovní složka " + Tmp.string() +
+                                         "/Rix7ins.tmp patří jinému uživateli nebo ji mohou měnit i jiní, a "
+                                         "proto nebyla použita."));
     EXPECT_TRUE(fs::is_empty(Tmp / "Rix7ins.tmp"));
     EXPECT_EQ(Run.Lines("started"), std::vector<std::string>{}) << "nothing started";
     EXPECT_FALSE(fs::exists(Root / "setup.started"));
@@ -158,8 +168,9 @@ TEST_F(TSecurityTest, AStagingFolderOthersMayChangeIsRefused) {
         ExpectRefused(Run, Before);
         ASSERT_EQ(Run.Boxes.size(), 1u);
         EXPECT_EQ(Run.Boxes[0],
-                  "16 The staging folder " + TempAnsi() +
-                      "Rix7ins.tmp belongs to another user or others may change it, and is not used.");
+                  "16 " + Ansi("Pracovní složka " + TempAnsi() +
+                               "Rix7ins.tmp patří jinému uživateli nebo ji mohou měnit i jiní, a "
+                               "proto nebyla použita."));
         EXPECT_EQ(ReadAll(Staging() / "kvrx10d.exe"), "planted") << "nothing in it is touched";
     }
 }
@@ -179,6 +190,50 @@ TEST_F(TSecurityTest, ALinkPlantedAsTheCopyIsNotWrittenThrough) {
     EXPECT_EQ(Listing(Outside), Before);
     EXPECT_EQ(ReadAll(Outside / "kvrx10d.exe"), "someone else's program");
     EXPECT_TRUE(WaitFor([&] { return fs::exists(Root / "setup.started"); }));
+}
+
+// A link where the copy goes, in a staging folder that is the user's own but that the user may not change
+// (so the link cannot be deleted first): the copy is not created through it. What the links point to, the
+// user's own files, keeps its bytes and its mode; nothing is registered or started. Root may delete in a
+// folder it may not write, so the launcher runs as another user.
+TEST_F(TSecurityTest, ALinkInAReadOnlyStagingFolderIsNotWrittenThrough) {
+    const bool Root0 = geteuid() == 0;
+    if (Root0 && access("/usr/bin/setpriv", X_OK) != 0)
+        GTEST_SKIP() << "needs setpriv to run as another user";
+    const uid_t User = Root0 ? 65534 : geteuid();
+    const gid_t Group = Root0 ? 65534 : getegid();
+    const fs::path Tmp = Root / "user-temp", Home = Root / "user-files";
+    fs::permissions(Root, fs::perms(0755));
+    fs::create_directories(Tmp / "Rix7ins.tmp");
+    fs::create_directories(Home);
+    WriteAll(Home / "letter.txt", "the user's letter");
+    WriteAll(Home / "notes.txt", "the user's notes");
+    fs::create_symlink(Home / "letter.txt", Tmp / "Rix7ins.tmp/kvrx10d.exe");
+    fs::create_symlink(Home / "notes.txt", Tmp / "Rix7ins.tmp/DelTemp.exe");
+    for (const fs::path& P : {Tmp, Tmp / "Rix7ins.tmp", Home, Home / "letter.txt", Home / "notes.txt"})
+        ASSERT_EQ(lchown(P.c_str(), User, Group), 0) << P;
+    fs::permissions(Tmp, fs::perms::owner_all);
+    fs::permissions(Tmp / "Rix7ins.tmp", fs::perms(0500));
+
+    std::vector<std::string> Command = {FAULT_DRIVER, "install"};
+    if (Root0)
+        Command.insert(Command.begin(),
+                       {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    TRun Run = Program(
+        Command, {{"TMPDIR", Tmp.string()}, {"WIN32_REGISTRY_ROOT", (Tmp / "registry").string()}}, Medium);
+    EXPECT_EQ(Run.Status, 0) << Run.Err;
+    EXPECT_EQ(Run.Last("closed"), "0");
+    EXPECT_EQ(Run.Boxes, std::vector<std::string>{"16 Cannot create file " + Tmp.string() +
+                                                  "/Rix7ins.tmp\\kvrx10d.exe."});
+    for (const char* Name : {"letter.txt", "notes.txt"}) {
+        SCOPED_TRACE(Name);
+        EXPECT_EQ(ReadAll(Home / Name), std::string("the user's ") + (Name[0] == 'l' ? "letter" : "notes"));
+        EXPECT_EQ(fs::status(Home / Name).permissions(), fs::perms(0644)) << "not made runnable";
+    }
+    EXPECT_TRUE(fs::is_symlink(Tmp / "Rix7ins.tmp/kvrx10d.exe"));
+    EXPECT_FALSE(fs::exists(Tmp / "registry")) << "nothing registered";
+    EXPECT_EQ(Run.Lines("started"), std::vector<std::string>{}) << "nothing started";
+    EXPECT_FALSE(fs::exists(Root / "setup.started"));
 }
 
 // The whole life of an install from a temporary folder with spaces in its path, beside programs named like

@@ -7,6 +7,7 @@
 #include "support/WaitFor.h"
 #include "vcl/LayoutClasses.h"
 #include "vcl/backend/headless/Headless.h"
+#include "win32/posix/Posix.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,11 @@ bool WaitForLines(const fs::path& P) {
         const std::string Text = ReadAll(P);
         return !Text.empty() && Text.back() == '\n';
     });
+}
+
+// The program's own texts are Windows-1250: written here in UTF-8, and converted as the services convert.
+std::string Ansi(const std::string& Utf8) {
+    return Posix::Utf8ToAnsi(Utf8);
 }
 
 std::string Pattern(size_t Size) {
@@ -335,8 +341,9 @@ TEST_F(TDEMOAutorunFTest, InstallFailuresTable) {
          true,
          true,
          false,
-         {"The cleaner cannot be entered in a run-once list, so the temporary copies in the staging folder " +
-          TempAnsi() + "Rix7ins.tmp will stay."}},
+         {Ansi("Program pro úklid nelze zapsat do seznamu programů spouštěných při příštím startu, dočasné "
+               "kopie ve složce " +
+               TempAnsi() + "Rix7ins.tmp proto zůstanou na disku.")}},
         {"value cannot be written",
          [this] {
              WriteScriptPackage("kvrx10d");
@@ -354,8 +361,8 @@ TEST_F(TDEMOAutorunFTest, InstallFailuresTable) {
          },
          false,
          false,
-         true,
-         {"Cannot start " + TempAnsi() + "Rix7ins.tmp\\kvrx10d: "},
+         false,
+         {Ansi("Instalační program " + TempAnsi() + "Rix7ins.tmp\\kvrx10d.exe nelze spustit: ")},
          true,
          0x10},
     };
@@ -398,6 +405,68 @@ TEST_F(TDEMOAutorunFTest, InstallFailuresTable) {
     }
 }
 
+// A setup program that cannot be started (here an empty package: no program at all) leaves nothing behind
+// but what was there before: its cleaner's entry is taken out again, the copies are deleted, and the staging
+// folder goes when this install made it and it is empty. One message names the program in full, with the
+// system's reason and no placeholder left in it; the next press starts from the beginning.
+TEST_F(TDEMOAutorunFTest, ASetupProgramThatCannotStartLeavesNothingBehind) {
+    const std::string Program = TempAnsi() + "Rix7ins.tmp\\kvrx10d.exe";
+    const std::string Refused = Ansi("Instalační program " + Program + " nelze spustit: " + Program +
+                                     " is not a valid Win32 application.");
+    struct TCase {
+        const char* Name;
+        std::function<void()> Arrange;
+        const char* RunOnceRoot;       // where the cleaner's entry goes
+        std::vector<std::string> Left; // what stays in the staging folder
+        bool FolderStays;
+    } Cases[] = {
+        {"a staging folder this install made", [] {}, "HKEY_LOCAL_MACHINE", {}, false},
+        {"a staging folder that was there, with a file of the user's",
+         [this] { WriteAll(Staging() / "notes.txt", "keep"); },
+         "HKEY_LOCAL_MACHINE",
+         {"notes.txt"},
+         true},
+        {"the cleaner in the user's own list",
+         [this] { WriteAll(Registry / "HKEY_LOCAL_MACHINE/SOFTWARE", "a file where the key should be"); },
+         "HKEY_CURRENT_USER",
+         {},
+         false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        fs::remove_all(Registry);
+        fs::remove_all(Staging());
+        WriteAll(Medium / "SetupDat/kvrx10d.pck", "");
+        WriteScriptPackage("DelTemp");
+        C.Arrange();
+
+        const auto Before = Boxes().size();
+        EXPECT_FALSE(PressInstall()) << "the launcher stays open";
+        const auto Shown = Boxes();
+        EXPECT_EQ(std::vector<std::string>(Shown.begin() + Before, Shown.end()),
+                  std::vector<std::string>{Refused});
+        EXPECT_EQ(H->MessageBoxes().back().Icon, 0x10u);
+        EXPECT_FALSE(fs::exists(RunOnceValue(C.RunOnceRoot))) << "the entry is taken out again";
+        EXPECT_TRUE(fs::is_directory(RunOnceValue(C.RunOnceRoot).parent_path())) << "it was written";
+        ASSERT_EQ(fs::exists(Staging()), C.FolderStays);
+        if (C.FolderStays) {
+            std::vector<std::string> Names;
+            for (const auto& Entry : fs::directory_iterator(Staging()))
+                Names.push_back(Entry.path().filename().string());
+            EXPECT_EQ(Names, C.Left);
+        }
+        EXPECT_FALSE(fs::exists(Root / "DelTemp.started"));
+    }
+
+    // With a setup program that starts, the next press installs as if nothing had gone before.
+    const auto Before = Boxes().size();
+    WriteScriptPackage("kvrx10d");
+    EXPECT_TRUE(PressInstall());
+    EXPECT_EQ(Boxes().size(), Before);
+    EXPECT_TRUE(fs::is_regular_file(RunOnceValue("HKEY_CURRENT_USER")));
+    EXPECT_TRUE(WaitForFile(Root / "kvrx10d.started"));
+}
+
 TEST_F(TDEMOAutorunFTest, PresentationIsHandedToTheOpenerAndQuitCloses) {
     fs::path Bin = Root / "bin";
     WriteAll(Bin / "xdg-open", "#!/bin/sh\necho \"$@\" >> '" + (Root / "opened").string() + "'\n",
@@ -428,8 +497,8 @@ TEST_F(TDEMOAutorunFTest, AStagingFolderThatIsALinkIsRefused) {
             Step();
             ADD_FAILURE() << "no error";
         } catch (const Exception& E) {
-            EXPECT_EQ(E.Message(), "The staging folder " + TempAnsi() +
-                                       "Rix7ins.tmp is a link to another place and is not used");
+            EXPECT_EQ(E.Message(), Ansi("Pracovní složka " + TempAnsi() +
+                                        "Rix7ins.tmp je odkazem na jiné místo, a proto nebyla použita"));
         }
     }
     EXPECT_TRUE(fs::is_empty(Root / "elsewhere"));
@@ -467,7 +536,7 @@ TEST_F(TDEMOAutorunFTest, KeysDoNothingDuringTheCopy) {
     H->OnPresent = nullptr;
     EXPECT_GT(Typed, 0);
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].rfind("Cannot start ", 0), 0u) << Boxes()[0];
+    EXPECT_EQ(Boxes()[0].rfind(Ansi("Instalační program "), 0), 0u) << Boxes()[0];
     EXPECT_TRUE(Form->HoverBevel1->FocusMark());
     EXPECT_EQ(H->Window(Form->Handle())->AccessibleFocus, 1);
 }

@@ -1,4 +1,5 @@
 #include "vcl/SysUtils.h"
+#include "win32/Win32.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,21 @@ TEST(InOutError, MessageIsChosenByCode) {
         EXPECT_EQ(E.Message(), C.Message);
         EXPECT_STREQ(E.what(), C.Message);
     }
+}
+
+// The system's text of a program that is no program names it by an insert (Windows: "%1 is not a valid Win32
+// application.", Wine: "Bad EXE format for %1."): filled with the program's name, or not shown half-made.
+TEST(SysErrorMessage, FillsTheInsertWithTheSubjectOrShowsTheCode) {
+    const std::string Program = "C:\\Temp\\Rix7ins.tmp\\kvrx10d.exe";
+    const std::string Named = SysErrorMessage(ERROR_BAD_EXE_FORMAT, Program);
+    EXPECT_NE(Named.find(Program), std::string::npos) << Named;
+    EXPECT_EQ(Named.find('%'), std::string::npos) << Named;
+    EXPECT_EQ(SysErrorMessage(ERROR_BAD_EXE_FORMAT), "System error 193");
+    const std::string Plain = SysErrorMessage(ERROR_ACCESS_DENIED, Program);
+    EXPECT_EQ(Plain.find(Program), std::string::npos) << "a text without an insert stays as it is: " << Plain;
+    EXPECT_EQ(Plain, SysErrorMessage(ERROR_ACCESS_DENIED));
+    EXPECT_NE(Plain.find("ccess"), std::string::npos) << Plain;
+    EXPECT_EQ(SysErrorMessage(0x20000001), "System error 536870913") << "no text at all";
 }
 
 TEST(InOutError, IsCaughtAsException) {

@@ -169,6 +169,69 @@ TEST_F(TFilesContract, TheFileTypeOfAFileOnADisk) {
     EXPECT_EQ(GetFileType(H), static_cast<DWORD>(FILE_TYPE_UNKNOWN)) << "closed";
 }
 
+// What the launcher compares before and after a copy: the file's identity, its size and its times, the same
+// through every handle of it and through both calls.
+TEST_F(TFilesContract, FileInformationTellsTheFileAndItsSize) {
+    HANDLE H = Open("file.pck", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    HANDLE Same = Open("file.pck", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    WriteText("other.pck", "0123456789");
+    HANDLE Other = Open("other.pck", GENERIC_READ, 0, OPEN_EXISTING);
+    ASSERT_NE(H, INVALID_HANDLE_VALUE);
+    ASSERT_NE(Same, INVALID_HANDLE_VALUE);
+    ASSERT_NE(Other, INVALID_HANDLE_VALUE);
+    BY_HANDLE_FILE_INFORMATION A, B, C;
+    ASSERT_TRUE(GetFileInformationByHandle(H, &A));
+    ASSERT_TRUE(GetFileInformationByHandle(Same, &B));
+    ASSERT_TRUE(GetFileInformationByHandle(Other, &C));
+    EXPECT_EQ(A.nFileSizeHigh, 0u);
+    EXPECT_EQ(A.nFileSizeLow, 10u);
+    EXPECT_EQ(A.nNumberOfLinks, 1u);
+    EXPECT_EQ(A.dwFileAttributes & FileKind, 0u);
+    EXPECT_EQ(A.dwVolumeSerialNumber, B.dwVolumeSerialNumber);
+    EXPECT_TRUE(A.nFileIndexHigh == B.nFileIndexHigh && A.nFileIndexLow == B.nFileIndexLow) << "one file";
+    EXPECT_EQ(A.dwVolumeSerialNumber, C.dwVolumeSerialNumber);
+    EXPECT_FALSE(A.nFileIndexHigh == C.nFileIndexHigh && A.nFileIndexLow == C.nFileIndexLow) << "two files";
+
+    FILE_BASIC_INFO Basic;
+    ASSERT_TRUE(GetFileInformationByHandleEx(H, FileBasicInfo, &Basic, sizeof Basic));
+    const long long Written =
+        static_cast<long long>(static_cast<unsigned long long>(A.ftLastWriteTime.dwHighDateTime) << 32 |
+                               A.ftLastWriteTime.dwLowDateTime);
+    EXPECT_EQ(Basic.LastWriteTime.QuadPart, Written);
+    EXPECT_GE(Basic.ChangeTime.QuadPart, Written) << "a write changes the file";
+    EXPECT_FALSE(GetFileInformationByHandleEx(H, FileBasicInfo, &Basic, sizeof Basic - 8));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_LENGTH));
+    CloseHandle(Other);
+    CloseHandle(Same);
+    CloseHandle(H);
+    EXPECT_FALSE(GetFileInformationByHandle(H, &A)) << "closed";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+// Only an empty folder goes; what is in it, or a file, keeps its name.
+TEST_F(TFilesContract, RemoveDirectoryRemovesOnlyAnEmptyFolder) {
+    WriteText("folder\\inside.txt", "x");
+    ASSERT_TRUE(CreateDirectoryA(Path("empty").c_str(), nullptr));
+    struct TCase {
+        const char* Name;
+        BOOL Result;
+        DWORD Error;
+    } Cases[] = {
+        {"folder", FALSE, ERROR_DIR_NOT_EMPTY},
+        {"file.pck", FALSE, ERROR_DIRECTORY},
+        {"missing", FALSE, ERROR_FILE_NOT_FOUND},
+        {"empty", TRUE, 0},
+    };
+    for (const TCase& C : Cases) {
+        EXPECT_EQ(RemoveDirectoryA(Path(C.Name).c_str()), C.Result) << C.Name;
+        if (!C.Result) {
+            EXPECT_EQ(GetLastError(), C.Error) << C.Name;
+        }
+    }
+    EXPECT_EQ(GetFileAttributesA(Path("empty").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(ReadText("folder\\inside.txt"), "x");
+}
+
 TEST_F(TFilesContract, NoSharingRefusesASecondOpener) {
     struct TCase {
         DWORD FirstShare;
@@ -242,6 +305,28 @@ TEST_F(TRegistryContract, RunOnceValueIsStoredWholeAndReplaced) {
         EXPECT_EQ(Type, static_cast<DWORD>(REG_SZ));
         EXPECT_EQ(Back, Text + std::string(1, '\0')) << "n characters and the terminating zero";
     }
+}
+
+TEST_F(TRegistryContract, AValueIsDeletedOnceAndOnlyWithTheRightToSetValues) {
+    HKEY Key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, TestKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                              nullptr, &Key, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(Key, "ClearRix7ins.tmp", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2),
+              ERROR_SUCCESS);
+    HKEY Reading = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, TestKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ,
+                              nullptr, &Reading, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueA(Reading, "ClearRix7ins.tmp"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteValueA(Key, "clearrix7ins.TMP"), ERROR_SUCCESS)
+        << "names compare without regard to case";
+    EXPECT_EQ(RegDeleteValueA(Key, "ClearRix7ins.tmp"), ERROR_FILE_NOT_FOUND);
+    DWORD Type = 0;
+    std::string Data;
+    EXPECT_FALSE(ReadValue(TestKey, "ClearRix7ins.tmp", Type, Data));
+    RegCloseKey(Reading);
+    RegCloseKey(Key);
 }
 
 TEST_F(TRegistryContract, HandlesAreChecked) {

@@ -149,7 +149,8 @@ TEST(TSystemTextTest, FormatMessageGivesWindowsWords) {
         {ERROR_FILE_NOT_FOUND, "The system cannot find the file specified.\r\n"},
         {ERROR_ACCESS_DENIED, "Access is denied.\r\n"},
         {ERROR_DISK_FULL, "There is not enough space on the disk.\r\n"},
-        {ERROR_BAD_EXE_FORMAT, "The file is not a valid application.\r\n"},
+        {ERROR_BAD_EXE_FORMAT, "%1 is not a valid Win32 application.\r\n"},
+        {ERROR_BAD_PATHNAME, "The specified path is invalid.\r\n"},
     };
     char Text[512];
     for (const TCase& C : Cases) {

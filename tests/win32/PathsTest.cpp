@@ -67,6 +67,13 @@ TEST_F(TPathsTest, TempPathRefusesATmpdirOthersControl) {
         EXPECT_EQ(GetTempPathA(MAX_PATH, Buffer), 0u) << C.Name;
         EXPECT_EQ(GetLastError(), C.Error) << C.Name;
     }
+    // A relative path names a folder below whatever folder the program was started in.
+    for (const char* Relative : {".", "real", "./real", "../real"}) {
+        SetEnv("TMPDIR", Relative);
+        SetLastError(0);
+        EXPECT_EQ(GetTempPathA(MAX_PATH, Buffer), 0u) << Relative;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_PATHNAME)) << Relative;
+    }
     SetEnv("TMPDIR", Path("real"));
     EXPECT_EQ(TempPath(), Path("real/")) << "the folder itself is fine";
     SetEnv("TMPDIR", Path("missing"));

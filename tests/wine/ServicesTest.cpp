@@ -33,6 +33,51 @@ TEST_F(TServicesTest, TheFileTypeTellsAFileOnADiskFromADevice) {
     EXPECT_TRUE(FolderIsUsersOwn(Path("folder").c_str())) << "taken as it is on Windows";
 }
 
+// A temporary folder that the ANSI code page cannot spell (a Chinese name where the code page is Western or
+// Czech): GetTempPathA names it with "?", which is no folder; the launcher's question answers the short name,
+// which names the same folder in plain letters, by the same buffer rule.
+TEST_F(TServicesTest, ATempFolderTheCodePageCannotSpellIsAnsweredByItsShortName) {
+    std::wstring Wide(FFolder.begin(), FFolder.end()); // the test's folder is plain ASCII
+    Wide += L"\\\x4E2D\x6587";                         // 中文
+    std::string Spelled(8, '\0');
+    BOOL Lossy = FALSE;
+    WideCharToMultiByte(CP_ACP, 0, Wide.c_str() + Wide.size() - 2, 2, Spelled.data(), 8, nullptr, &Lossy);
+    if (!Lossy) GTEST_SKIP() << "the ANSI code page here spells the name";
+    ASSERT_TRUE(CreateDirectoryW(Wide.c_str(), nullptr));
+    HANDLE Mark = CreateFileW((Wide + L"\\mark.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(Mark, INVALID_HANDLE_VALUE);
+    CloseHandle(Mark);
+    wchar_t SavedTmp[MAX_PATH], SavedTemp[MAX_PATH];
+    const bool HadTmp = GetEnvironmentVariableW(L"TMP", SavedTmp, MAX_PATH) > 0;
+    const bool HadTemp = GetEnvironmentVariableW(L"TEMP", SavedTemp, MAX_PATH) > 0;
+    SetEnvironmentVariableW(L"TMP", Wide.c_str());
+    SetEnvironmentVariableW(L"TEMP", Wide.c_str());
+
+    char Plain[MAX_PATH], Buffer[MAX_PATH];
+    const DWORD PlainLength = GetTempPathA(MAX_PATH, Plain);
+    const DWORD Length = GetTempPathAnsi(MAX_PATH, Buffer);
+    const DWORD Needed = GetTempPathAnsi(0, nullptr);
+    char Small[MAX_PATH] = "#";
+    const DWORD TooSmall = Length > 0 ? GetTempPathAnsi(Length, Small) : 0;
+
+    SetEnvironmentVariableW(L"TMP", HadTmp ? SavedTmp : nullptr);
+    SetEnvironmentVariableW(L"TEMP", HadTemp ? SavedTemp : nullptr);
+    EXPECT_NE(std::string(Plain, PlainLength).find('?'), std::string::npos)
+        << "what the launcher would have had: " << std::string(Plain, PlainLength);
+    ASSERT_GT(Length, 0u) << GetLastError();
+    const std::string Short(Buffer, Length);
+    EXPECT_EQ(Short.find('?'), std::string::npos) << Short;
+    EXPECT_EQ(Short.back(), '\\') << Short;
+    EXPECT_NE(GetFileAttributesA((Short + "mark.txt").c_str()), INVALID_FILE_ATTRIBUTES)
+        << Short << " names the same folder";
+    EXPECT_EQ(Needed, Length + 1);
+    EXPECT_EQ(TooSmall, Length + 1) << "too small by the terminator";
+    EXPECT_EQ(Small[0], '#') << "a buffer that is too small stays untouched";
+    DeleteFileW((Wide + L"\\mark.txt").c_str());
+    RemoveDirectoryW(Wide.c_str());
+}
+
 // A key the user may only read, as the machine's run-once list is for a user without administrator rights:
 // asking for full access or for the right to set values is refused with access denied.
 TEST_F(TServicesTest, AKeyTheUserMayNotWriteRefusesFullAccess) {

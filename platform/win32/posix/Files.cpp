@@ -11,6 +11,29 @@
 
 namespace {
 
+// Windows counts file times in 100-nanosecond steps from 1601.
+long long TicksOf(const timespec& Time) {
+    constexpr long long From1601To1970 = 11644473600ll;
+    return (static_cast<long long>(Time.tv_sec) + From1601To1970) * 10000000ll + Time.tv_nsec / 100;
+}
+
+FILETIME FileTimeOf(const timespec& Time) {
+    const auto Ticks = static_cast<unsigned long long>(TicksOf(Time));
+    return {static_cast<DWORD>(Ticks), static_cast<DWORD>(Ticks >> 32)};
+}
+
+// When the file was made, where the file system keeps it; else its last write, which is no earlier.
+timespec BirthOf(int Fd, const struct stat& St) {
+    struct statx Sx;
+    if (statx(Fd, "", AT_EMPTY_PATH, STATX_BTIME, &Sx) == 0 && (Sx.stx_mask & STATX_BTIME))
+        return {Sx.stx_btime.tv_sec, static_cast<long>(Sx.stx_btime.tv_nsec)};
+    return St.st_mtim;
+}
+
+DWORD FileAttributesOf(const struct stat& St) {
+    return (St.st_mode & S_IWUSR) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+}
+
 // Non-blocking, so that opening a pipe or a device cannot wait; only regular files are kept open.
 int OpenFlags(DWORD Access) {
     bool Read = (Access & GENERIC_READ) != 0, Write = (Access & GENERIC_WRITE) != 0;
@@ -59,14 +82,18 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     bool Write = (dwDesiredAccess & GENERIC_WRITE) != 0;
     bool Existed = true;
     Posix::TFd Fd;
+    // A file is created or replaced where its name is, never through a link there: what the link points to
+    // could be any file of the user's, which would be overwritten (and, for a program, made runnable).
+    const int NoFollow = dwCreationDisposition == CREATE_ALWAYS ? O_NOFOLLOW : 0;
     if (dwCreationDisposition == CREATE_ALWAYS) {
         Fd.Reset(open(Native.c_str(), OpenFlags(dwDesiredAccess) | O_CREAT | O_EXCL, CreateMode(Native)));
         Existed = !Fd && errno == EEXIST;
         if (!Fd && !Existed) return Refuse(Posix::PathError(errno, Native));
     }
     if (!Fd) {
-        Fd.Reset(open(Native.c_str(), OpenFlags(dwDesiredAccess)));
-        if (!Fd) return Refuse(Posix::PathError(errno, Native));
+        Fd.Reset(open(Native.c_str(), OpenFlags(dwDesiredAccess) | NoFollow));
+        if (!Fd)
+            return Refuse(errno == ELOOP && NoFollow ? ERROR_ACCESS_DENIED : Posix::PathError(errno, Native));
     }
     struct stat St;
     if (fstat(Fd.Get(), &St) != 0) return Refuse(Posix::ErrorFromErrno(errno));
@@ -80,7 +107,7 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     Posix::TFd LockFd;
     if ((OpenFlags(dwDesiredAccess) & O_ACCMODE) == O_WRONLY) {
         // Share marks are read locks, which need a descriptor open for reading.
-        LockFd.Reset(open(Native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+        LockFd.Reset(open(Native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | NoFollow));
     }
     int MarkFd = LockFd ? LockFd.Get() : Fd.Get();
     if ((OpenFlags(dwDesiredAccess) & O_ACCMODE) != O_WRONLY || LockFd) {
@@ -197,6 +224,52 @@ DWORD WINAPI GetFileType(HANDLE hFile) {
     }
     SetLastError(ERROR_SUCCESS);
     return S_ISREG(St.st_mode) ? FILE_TYPE_DISK : S_ISCHR(St.st_mode) ? FILE_TYPE_CHAR : FILE_TYPE_PIPE;
+}
+
+BOOL WINAPI GetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATION lpFileInformation) {
+    Posix::THandleEntry File;
+    if (!FileFor(hFile, 0, File)) return FALSE;
+    struct stat St;
+    if (lpFileInformation == nullptr || fstat(File.Fd, &St) != 0) {
+        SetLastError(lpFileInformation == nullptr ? ERROR_INVALID_PARAMETER : Posix::ErrorFromErrno(errno));
+        return FALSE;
+    }
+    const auto Size = static_cast<unsigned long long>(St.st_size);
+    const auto Index = static_cast<unsigned long long>(St.st_ino);
+    *lpFileInformation = {
+        FileAttributesOf(St),     FileTimeOf(BirthOf(File.Fd, St)), FileTimeOf(St.st_atim),
+        FileTimeOf(St.st_mtim),   static_cast<DWORD>(St.st_dev),    static_cast<DWORD>(Size >> 32),
+        static_cast<DWORD>(Size), static_cast<DWORD>(St.st_nlink),  static_cast<DWORD>(Index >> 32),
+        static_cast<DWORD>(Index)};
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+BOOL WINAPI GetFileInformationByHandleEx(HANDLE hFile, FILE_INFO_BY_HANDLE_CLASS FileInformationClass,
+                                         LPVOID lpFileInformation, DWORD dwBufferSize) {
+    Posix::THandleEntry File;
+    if (!FileFor(hFile, 0, File)) return FALSE;
+    if (FileInformationClass != FileBasicInfo || lpFileInformation == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (dwBufferSize < sizeof(FILE_BASIC_INFO)) {
+        SetLastError(ERROR_BAD_LENGTH);
+        return FALSE;
+    }
+    struct stat St;
+    if (fstat(File.Fd, &St) != 0) {
+        SetLastError(Posix::ErrorFromErrno(errno));
+        return FALSE;
+    }
+    // The change time is the inode's: any write, and any change of the file's attributes, moves it.
+    *static_cast<FILE_BASIC_INFO*>(lpFileInformation) = {{TicksOf(BirthOf(File.Fd, St))},
+                                                         {TicksOf(St.st_atim)},
+                                                         {TicksOf(St.st_mtim)},
+                                                         {TicksOf(St.st_ctim)},
+                                                         FileAttributesOf(St)};
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
 }
 
 BOOL WINAPI CloseHandle(HANDLE hObject) {

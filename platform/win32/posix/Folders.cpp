@@ -106,6 +106,28 @@ BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES /*lpSecuri
     return TRUE;
 }
 
+// Only an empty folder goes, as on Windows; a link is not a folder here.
+BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName) {
+    std::string Native;
+    if (!Posix::NativePath(lpPathName, Native)) return FALSE;
+    struct stat St;
+    if (lstat(Native.c_str(), &St) != 0) {
+        SetLastError(Posix::PathError(errno, Native));
+        return FALSE;
+    }
+    if (!S_ISDIR(St.st_mode)) {
+        SetLastError(ERROR_DIRECTORY);
+        return FALSE;
+    }
+    if (rmdir(Native.c_str()) != 0) {
+        SetLastError(errno == ENOTEMPTY || errno == EEXIST ? ERROR_DIR_NOT_EMPTY
+                                                           : Posix::ErrorFromErrno(errno));
+        return FALSE;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
 BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
     std::string Native;
     if (!Posix::NativePath(lpFileName, Native)) return FALSE;

@@ -24,8 +24,17 @@ const char* SystemText(DWORD Code) {
         return "There is not enough space on the disk.";
     case ERROR_ALREADY_EXISTS:
         return "Cannot create a file when that file already exists.";
+    case ERROR_INVALID_NAME:
+        return "The filename, directory name, or volume label syntax is incorrect.";
+    case ERROR_DIR_NOT_EMPTY:
+        return "The directory is not empty.";
+    case ERROR_BAD_PATHNAME:
+        return "The specified path is invalid.";
     case ERROR_BAD_EXE_FORMAT:
-        return "The file is not a valid application.";
+        // With the insert of Windows' own text: the caller names the program.
+        return "%1 is not a valid Win32 application.";
+    case ERROR_NO_UNICODE_TRANSLATION:
+        return "No mapping for the Unicode character exists in the target multi-byte code page.";
     default:
         return nullptr;
     }

@@ -85,6 +85,13 @@ std::string Posix::HomeFolder() {
 DWORD WINAPI GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer) {
     std::string Folder;
     if (const char* Tmp = getenv("TMPDIR"); Tmp != nullptr && *Tmp != '\0') {
+        // A relative path names a folder below whatever folder the program was started in, the medium's
+        // for the launcher: the staging folder would be made there, and the cleaner's entry would name a
+        // program that cannot be found from anywhere else.
+        if (*Tmp != '/') {
+            SetLastError(ERROR_BAD_PATHNAME);
+            return 0;
+        }
         Folder = Tmp;
         if (!SafeTempFolder(Folder)) return 0;
     } else if (!PrivateTempFolder(Folder)) {

@@ -76,6 +76,17 @@ LONG WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD /*Reserved*/, DW
     return RegistryStore::SetValue(Entry.Fd, Name, dwType, lpData, cbData);
 }
 
+LONG WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
+    std::string Path;
+    DWORD Access = 0;
+    if (!KeyPathOf(hKey, Path, &Access)) return ERROR_INVALID_HANDLE;
+    if ((Access & KEY_SET_VALUE) == 0) return ERROR_ACCESS_DENIED;
+    std::string Name = lpValueName != nullptr ? lpValueName : "";
+    RegistryStore::TValue Value;
+    if (!RegistryStore::QueryValue(Path, Name, Value)) return ERROR_FILE_NOT_FOUND;
+    return RegistryStore::DeleteValue(Path, Name) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
 LONG WINAPI RegCloseKey(HKEY hKey) {
     if (IsPredefined(hKey)) return ERROR_SUCCESS;
     return Posix::RemoveHandle(hKey, Posix::THandleKind::Key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
