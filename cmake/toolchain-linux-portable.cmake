@@ -3,8 +3,8 @@
 # (./dev installs it). The third-party headers and libX11 come from a folder of the build's own, the sysroot
 # beside SETUP_DEPS_PREFIX that ./dev copies from the installed Debian packages, and libjpeg and GoogleTest
 # from SETUP_DEPS_PREFIX, so that nothing is found in /usr/include, whose C library headers are newer.
-set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
+# The programs are for this very kind of system, so the build runs them (the tests, the benchmarks): no cross
+# build.
 
 if(NOT SETUP_ZIG)
     set(SETUP_ZIG "$ENV{SETUP_ZIG}" CACHE FILEPATH "The zig program of the portable build")
