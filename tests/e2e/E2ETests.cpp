@@ -250,8 +250,9 @@ TEST_P(E2E, BusyHandlerShowsTheWatchAndTheProgressWindowAtOnce) {
             HintPixels += Shot.Pixel(Xp, Y) == InfoBk;
     EXPECT_EQ(HintPixels, 0) << "the hidden hint's place shows the window below again";
     EXPECT_TRUE(WaitFor([&] { return !ProgressShown(); }, 10000));
+    // The pointer may be given back a moment after the window has gone: waited for, not read at once.
     if (Cursors) {
-        EXPECT_NE(Geometry(X->Helper({"cursor"})), Watch);
+        EXPECT_TRUE(WaitFor([&] { return Geometry(X->Helper({"cursor"})) != Watch; }, 2000));
     }
 }
 

@@ -234,7 +234,7 @@ TEST_F(HoverBevelTest, MessagesByNumberAndTheCancelledCaptureRelease) {
     auto* R = new TRecordingBevel(F.get());
     R->SetParent(F.get());
     R->SetBounds(200, 10, 60, 30);
-    R->OnClick = TNotifyEvent::Bind(F.get(), &THoverForm::Click);
+    R->OnClick = TNotifyEvent::Bind(F.get(), &THoverForm::BevelClick);
     F->OnAnyClick = [](TObject*) { ShowPlainMessage("x"); };
     Settle();
     MoveTo(F.get(), 210, 20);

@@ -21,15 +21,15 @@ class THoverForm : public TForm {
         LoadLayout("HoverForm",
                    {Field("HoverBevel1", HoverBevel1), Field("HoverBevel5", HoverBevel5),
                     Field("HoverBevel0", HoverBevel0), Method("FormCreate", this, &THoverForm::FormCreate),
-                    Method("HoverBevel1Click", this, &THoverForm::Click),
-                    Method("HoverBevel5Click", this, &THoverForm::Click),
-                    Method("HoverBevel0Click", this, &THoverForm::Click)});
+                    Method("HoverBevel1Click", this, &THoverForm::BevelClick),
+                    Method("HoverBevel5Click", this, &THoverForm::BevelClick),
+                    Method("HoverBevel0Click", this, &THoverForm::BevelClick)});
     }
     void FormCreate(TObject*) {
         ++Creates;
         SetDoubleBuffered(true);
     }
-    void Click(TObject* Sender) {
+    void BevelClick(TObject* Sender) {
         auto* B = static_cast<THoverBevel*>(Sender);
         Clicks.push_back({B, {B->Shape(), B->Style()}});
         if (OnAnyClick) OnAnyClick(Sender);

@@ -6,8 +6,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +27,28 @@ struct TReport {
     char Kind; // 'P': the program's process id, 'E': the errno of a failed start
     int Value;
 };
+
+// Marks every descriptor from 3 up to be closed when the program starts. close_range goes through syscall():
+// the C library's wrapper (glibc 2.34) is newer than the oldest systems the launcher starts on, and the
+// kernel's call (Linux 5.11) may be missing too; then each descriptor that /proc lists is marked, or without
+// /proc each one below the limit.
+void CloseOnExecFrom3() {
+    if (syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+    if (DIR* Fds = opendir("/proc/self/fd")) {
+        const int Own = dirfd(Fds);
+        while (const dirent* Entry = readdir(Fds)) {
+            const int Fd = std::atoi(Entry->d_name);
+            if (Fd >= 3 && Fd != Own) fcntl(Fd, F_SETFD, FD_CLOEXEC);
+        }
+        closedir(Fds);
+        return;
+    }
+    rlimit Limit{};
+    const rlim_t End =
+        getrlimit(RLIMIT_NOFILE, &Limit) == 0 && Limit.rlim_cur != RLIM_INFINITY ? Limit.rlim_cur : 1024;
+    for (rlim_t Fd = 3; Fd < End; ++Fd)
+        fcntl(static_cast<int>(Fd), F_SETFD, FD_CLOEXEC);
+}
 
 void Tell(int Fd, char Kind, int Value) {
     TReport Report{Kind, Value};
@@ -147,7 +172,7 @@ bool SpawnDetached(const std::string& Program, const std::vector<std::string>& A
         sigprocmask(SIG_SETMASK, &None, nullptr);
         for (int Fd = 0; Fd < 3; ++Fd)
             if (Replace[Fd]) dup2(Null.Get(), Fd);
-        close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+        CloseOnExecFrom3();
         if (Dir != nullptr && chdir(Dir) != 0) {
             Tell(WriteEnd.Get(), 'E', errno);
             _exit(127);

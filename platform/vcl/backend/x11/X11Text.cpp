@@ -35,9 +35,18 @@ const TFontLibraries& Fonts() {
     static TFontLibraries Calls;
     static bool Loaded = false;
     if (Loaded) return Calls;
-    void* FreeType = dlopen("libfreetype.so.6", RTLD_NOW | RTLD_LOCAL);
-    void* Fontconfig = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (!FreeType || !Fontconfig) throw Exception("FreeType cannot be started");
+    // By soname, so that no development link is needed; a system without them is told which one it lacks.
+    auto Open = [](const char* Name) {
+        void* Lib = dlopen(Name, RTLD_NOW | RTLD_LOCAL);
+        if (!Lib) {
+            const char* Why = dlerror();
+            throw Exception(std::string("The texts cannot be drawn: ") + Name + " cannot be opened" +
+                            (Why ? std::string(" (") + Why + ")" : std::string()));
+        }
+        return Lib;
+    };
+    void* FreeType = Open("libfreetype.so.6");
+    void* Fontconfig = Open("libfontconfig.so.1");
     bool Whole = true;
 #define SETUP_LOAD_CALL(Lib, Name)                                                                           \
     Calls.Name = reinterpret_cast<decltype(Calls.Name)>(dlsym(Lib, #Name));                                  \
