@@ -305,6 +305,9 @@ void TForm::DispatchEvent(const TBackendEvent& Event) {
     case TBackendEvent::Key:
         if (!FKeyFocus || !FKeyFocus->KeyDown(Event.KeyCode, Event.Shift)) DoKey(Event.KeyCode);
         break;
+    case TBackendEvent::Press:
+        if (FKeyFocus) FKeyFocus->PressItem(Event.Item);
+        break;
     case TBackendEvent::CloseRequest:
         Close();
         break;

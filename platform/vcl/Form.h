@@ -27,6 +27,8 @@ class TFormKeys {
     virtual bool KeyDown(unsigned KeyCode, bool Shift) = 0;
     // The form's window now exists.
     virtual void HandleCreated() = 0;
+    // An assistive program pressed the item of that index.
+    virtual void PressItem(int Index) = 0;
 };
 
 // A control with a native window of its own: it composes its children into a pixel buffer and presents it.

@@ -31,6 +31,7 @@ struct TBackendEvent {
         CloseRequest, // the window system asks Window to close
         Terminate,    // the session ends or the process was asked to stop (SIGTERM, SIGINT, SIGHUP)
         Activate,     // Window became the active window (or 0: none of ours is)
+        Press,        // an assistive program pressed item Item of Window's accessible items
     };
     TKind Kind = None;
     TNativeWindow Window = 0;
@@ -38,6 +39,7 @@ struct TBackendEvent {
     int Button = 0;
     unsigned KeyCode = 0;
     bool Shift = false; // Key: a Shift key was held
+    int Item = 0;       // Press: its index in SetAccessibleItems' list
     TRect Rect;
     // When the input happened, in milliseconds of the window system's own clock (not Now()'s): only the
     // difference between two events' stamps counts, taken modulo 2^32, as Windows' and X's clocks wrap.
@@ -122,7 +124,8 @@ class TBackend : public TTextEngine {
     virtual std::int64_t Now() = 0;
 
     // Accessibility: the window's windowless push areas, in reading order, and the index of the one with the
-    // keyboard focus (-1: none). Told again whenever the focus moves; a move onto an item is announced.
+    // keyboard focus (-1: none). Told again whenever the focus moves; a move onto an item is announced. An
+    // assistive program's press of an item comes back as a Press event.
     virtual void SetAccessibleItems(TNativeWindow /*W*/, std::vector<TAccessibleItem> /*Items*/,
                                     int /*Focused*/) {}
 

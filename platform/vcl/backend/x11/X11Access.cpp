@@ -1,0 +1,854 @@
+#include "X11Access.h"
+
+#include "X11Backend.h"
+
+#include "X11Headers.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+
+namespace {
+// libdbus's ABI, declared here: only the library itself is needed, opened by its soname.
+using TBool = std::uint32_t;
+struct TDBusError {
+    const char* Name;
+    const char* Message;
+    unsigned Flags;
+    void* Padding;
+};
+// Room for the library's iterator on every ABI (72 bytes on x86_64, 56 on i386).
+struct TIter {
+    void* Opaque[16];
+};
+constexpr int TypeInvalid = 0, TypeString = 's', TypePath = 'o', TypeInt32 = 'i', TypeUInt32 = 'u',
+              TypeInt16 = 'n', TypeBool = 'b', TypeDouble = 'd', TypeVariant = 'v', TypeArray = 'a',
+              TypeStruct = 'r', TypeDictEntry = 'e';
+constexpr int MethodCall = 1, MethodReturn = 2;
+
+struct TDBus {
+    DBusConnection* (*OpenPrivate)(const char*, TDBusError*);
+    TBool (*Register)(DBusConnection*, TDBusError*);
+    const char* (*UniqueName)(DBusConnection*);
+    void (*SetExitOnDisconnect)(DBusConnection*, TBool);
+    void (*CloseConnection)(DBusConnection*);
+    void (*UnrefConnection)(DBusConnection*);
+    TBool (*UnixFd)(DBusConnection*, int*);
+    TBool (*ReadWrite)(DBusConnection*, int);
+    DBusMessage* (*Pop)(DBusConnection*);
+    TBool (*Send)(DBusConnection*, DBusMessage*, std::uint32_t*);
+    void (*Flush)(DBusConnection*);
+    DBusMessage* (*Call)(DBusConnection*, DBusMessage*, int, TDBusError*);
+    TBool (*Connected)(DBusConnection*);
+    DBusMessage* (*NewCall)(const char*, const char*, const char*, const char*);
+    DBusMessage* (*NewReturn)(DBusMessage*);
+    DBusMessage* (*NewError)(DBusMessage*, const char*, const char*);
+    DBusMessage* (*NewSignal)(const char*, const char*, const char*);
+    void (*Unref)(DBusMessage*);
+    int (*Type)(DBusMessage*);
+    const char* (*Path)(DBusMessage*);
+    const char* (*Interface)(DBusMessage*);
+    const char* (*Member)(DBusMessage*);
+    std::uint32_t (*ReplySerial)(DBusMessage*);
+    TBool (*NoReply)(DBusMessage*);
+    TBool (*IterInit)(DBusMessage*, TIter*);
+    void (*IterInitAppend)(DBusMessage*, TIter*);
+    int (*ArgType)(TIter*);
+    void (*GetBasic)(TIter*, void*);
+    TBool (*Next)(TIter*);
+    void (*Recurse)(TIter*, TIter*);
+    TBool (*AppendBasic)(TIter*, int, const void*);
+    TBool (*OpenContainer)(TIter*, int, const char*, TIter*);
+    TBool (*CloseContainer)(TIter*, TIter*);
+    void (*ErrorInit)(TDBusError*);
+    void (*ErrorFree)(TDBusError*);
+};
+
+template <typename T> bool Load(void* Library, T& Function, const char* Name) {
+    Function = reinterpret_cast<T>(dlsym(Library, Name));
+    return Function != nullptr;
+}
+
+// Loaded once, when the program first looks for the accessibility bus; null where libdbus is missing.
+const TDBus* DBus() {
+    static TDBus D;
+    static const bool Usable = [] {
+        void* L = dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_LOCAL);
+        return L && Load(L, D.OpenPrivate, "dbus_connection_open_private") &&
+               Load(L, D.Register, "dbus_bus_register") &&
+               Load(L, D.UniqueName, "dbus_bus_get_unique_name") &&
+               Load(L, D.SetExitOnDisconnect, "dbus_connection_set_exit_on_disconnect") &&
+               Load(L, D.CloseConnection, "dbus_connection_close") &&
+               Load(L, D.UnrefConnection, "dbus_connection_unref") &&
+               Load(L, D.UnixFd, "dbus_connection_get_unix_fd") &&
+               Load(L, D.ReadWrite, "dbus_connection_read_write") &&
+               Load(L, D.Pop, "dbus_connection_pop_message") && Load(L, D.Send, "dbus_connection_send") &&
+               Load(L, D.Flush, "dbus_connection_flush") &&
+               Load(L, D.Call, "dbus_connection_send_with_reply_and_block") &&
+               Load(L, D.Connected, "dbus_connection_get_is_connected") &&
+               Load(L, D.NewCall, "dbus_message_new_method_call") &&
+               Load(L, D.NewReturn, "dbus_message_new_method_return") &&
+               Load(L, D.NewError, "dbus_message_new_error") &&
+               Load(L, D.NewSignal, "dbus_message_new_signal") && Load(L, D.Unref, "dbus_message_unref") &&
+               Load(L, D.Type, "dbus_message_get_type") && Load(L, D.Path, "dbus_message_get_path") &&
+               Load(L, D.Interface, "dbus_message_get_interface") &&
+               Load(L, D.Member, "dbus_message_get_member") &&
+               Load(L, D.ReplySerial, "dbus_message_get_reply_serial") &&
+               Load(L, D.NoReply, "dbus_message_get_no_reply") &&
+               Load(L, D.IterInit, "dbus_message_iter_init") &&
+               Load(L, D.IterInitAppend, "dbus_message_iter_init_append") &&
+               Load(L, D.ArgType, "dbus_message_iter_get_arg_type") &&
+               Load(L, D.GetBasic, "dbus_message_iter_get_basic") &&
+               Load(L, D.Next, "dbus_message_iter_next") && Load(L, D.Recurse, "dbus_message_iter_recurse") &&
+               Load(L, D.AppendBasic, "dbus_message_iter_append_basic") &&
+               Load(L, D.OpenContainer, "dbus_message_iter_open_container") &&
+               Load(L, D.CloseContainer, "dbus_message_iter_close_container") &&
+               Load(L, D.ErrorInit, "dbus_error_init") && Load(L, D.ErrorFree, "dbus_error_free");
+    }();
+    return Usable ? &D : nullptr;
+}
+
+// Writes the arguments of one message.
+class TWriter {
+  public:
+    TWriter(const TDBus& D, DBusMessage* M) : FD(D) { FD.IterInitAppend(M, &FIter); }
+    TWriter(const TDBus& D, TWriter& Outer, int Type, const char* Signature) : FD(D), FOuter(&Outer) {
+        FD.OpenContainer(&Outer.FIter, Type, Signature, &FIter);
+    }
+    ~TWriter() {
+        if (FOuter) FD.CloseContainer(&FOuter->FIter, &FIter);
+    }
+    TWriter(const TWriter&) = delete;
+    TWriter& operator=(const TWriter&) = delete;
+
+    TWriter& String(const std::string& S) {
+        const char* P = S.c_str();
+        FD.AppendBasic(&FIter, TypeString, &P);
+        return *this;
+    }
+    TWriter& Path(const std::string& S) {
+        const char* P = S.c_str();
+        FD.AppendBasic(&FIter, TypePath, &P);
+        return *this;
+    }
+    TWriter& Int(std::int32_t V) { return Basic(TypeInt32, &V); }
+    TWriter& UInt(std::uint32_t V) { return Basic(TypeUInt32, &V); }
+    TWriter& Int16(std::int16_t V) { return Basic(TypeInt16, &V); }
+    TWriter& Boolean(bool B) {
+        const TBool V = B;
+        return Basic(TypeBool, &V);
+    }
+    TWriter& Double(double V) { return Basic(TypeDouble, &V); }
+    // An object's reference: its bus name and path.
+    TWriter& Ref(const std::string& Name, const std::string& ObjectPath) {
+        TWriter S(FD, *this, TypeStruct, nullptr);
+        S.String(Name).Path(ObjectPath);
+        return *this;
+    }
+
+  private:
+    TWriter& Basic(int Type, const void* V) {
+        FD.AppendBasic(&FIter, Type, V);
+        return *this;
+    }
+    const TDBus& FD;
+    TWriter* FOuter = nullptr;
+    TIter FIter;
+};
+
+// Reads the arguments of one message in order; a missing or mistyped one reads as zero or empty.
+class TReader {
+  public:
+    TReader(const TDBus& D, DBusMessage* M) : FD(D) { FMore = FD.IterInit(M, &FIter); }
+    std::string String() {
+        const char* S = nullptr;
+        if (FMore && (FD.ArgType(&FIter) == TypeString || FD.ArgType(&FIter) == TypePath))
+            FD.GetBasic(&FIter, &S);
+        Skip();
+        return S ? S : "";
+    }
+    std::int32_t Int() {
+        std::int32_t V = 0;
+        if (FMore && (FD.ArgType(&FIter) == TypeInt32 || FD.ArgType(&FIter) == TypeUInt32))
+            FD.GetBasic(&FIter, &V);
+        Skip();
+        return V;
+    }
+    // A variant's number.
+    std::int32_t VariantInt() {
+        std::int32_t V = 0;
+        if (FMore && FD.ArgType(&FIter) == TypeVariant) {
+            TIter Inner;
+            FD.Recurse(&FIter, &Inner);
+            if (FD.ArgType(&Inner) == TypeInt32) FD.GetBasic(&Inner, &V);
+        }
+        Skip();
+        return V;
+    }
+    // A variant's boolean.
+    bool VariantBool() {
+        TBool V = 0;
+        if (FMore && FD.ArgType(&FIter) == TypeVariant) {
+            TIter Inner;
+            FD.Recurse(&FIter, &Inner);
+            if (FD.ArgType(&Inner) == TypeBool) FD.GetBasic(&Inner, &V);
+        }
+        Skip();
+        return V != 0;
+    }
+    // A reference (so): its name and path.
+    bool Ref(std::string& Name, std::string& ObjectPath) {
+        if (!FMore || FD.ArgType(&FIter) != TypeStruct) return false;
+        TIter Inner;
+        FD.Recurse(&FIter, &Inner);
+        const char *N = nullptr, *P = nullptr;
+        if (FD.ArgType(&Inner) == TypeString) FD.GetBasic(&Inner, &N);
+        if (FD.Next(&Inner) && FD.ArgType(&Inner) == TypePath) FD.GetBasic(&Inner, &P);
+        Skip();
+        if (!N || !P) return false;
+        Name = N;
+        ObjectPath = P;
+        return true;
+    }
+
+  private:
+    void Skip() {
+        if (FMore) FMore = FD.Next(&FIter);
+    }
+    const TDBus& FD;
+    TIter FIter;
+    bool FMore = false;
+};
+
+// A connection of our own to the bus at that address, registered there; null when there is none.
+DBusConnection* Connect(const TDBus& D, const char* Address) {
+    TDBusError E;
+    D.ErrorInit(&E);
+    DBusConnection* C = D.OpenPrivate(Address, &E);
+    if (C) {
+        D.SetExitOnDisconnect(C, false); // a bus that goes away is no reason for the launcher to end
+        if (!D.Register(C, &E)) {
+            D.CloseConnection(C);
+            D.UnrefConnection(C);
+            C = nullptr;
+        }
+    }
+    D.ErrorFree(&E);
+    return C;
+}
+
+void Disconnect(const TDBus& D, DBusConnection* C) {
+    D.CloseConnection(C);
+    D.UnrefConnection(C);
+}
+
+// Waits at most this long for the session bus's answers: the launcher's window takes no input meanwhile.
+constexpr int CallTimeout = 1000;
+
+DBusMessage* Call(const TDBus& D, DBusConnection* C, DBusMessage* M) {
+    if (!M) return nullptr;
+    TDBusError E;
+    D.ErrorInit(&E);
+    DBusMessage* Reply = D.Call(C, M, CallTimeout, &E);
+    D.ErrorFree(&E);
+    D.Unref(M);
+    return Reply;
+}
+
+// One of at-spi2-core's switches on the session bus: org.a11y.Status.IsEnabled or ScreenReaderEnabled.
+bool Switch(const TDBus& D, DBusConnection* Session, const char* Name) {
+    DBusMessage* M = D.NewCall("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get");
+    if (!M) return false;
+    TWriter(D, M).String("org.a11y.Status").String(Name);
+    DBusMessage* Reply = Call(D, Session, M);
+    if (!Reply) return false;
+    const bool On = TReader(D, Reply).VariantBool();
+    D.Unref(Reply);
+    return On;
+}
+
+std::string BusAddress(const TDBus& D, DBusConnection* Session) {
+    DBusMessage* Reply =
+        Call(D, Session, D.NewCall("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"));
+    if (!Reply) return {};
+    std::string Address = TReader(D, Reply).String();
+    D.Unref(Reply);
+    return Address;
+}
+
+std::string Utf8(const std::string& Text) {
+    std::string Out;
+    for (unsigned char C : Text) {
+        const char32_t U = TX11Text::FromCp1250(C);
+        if (U < 0x80) {
+            Out += static_cast<char>(U);
+        } else if (U < 0x800) {
+            Out += static_cast<char>(0xC0 | (U >> 6));
+            Out += static_cast<char>(0x80 | (U & 0x3F));
+        } else {
+            Out += static_cast<char>(0xE0 | (U >> 12));
+            Out += static_cast<char>(0x80 | ((U >> 6) & 0x3F));
+            Out += static_cast<char>(0x80 | (U & 0x3F));
+        }
+    }
+    return Out;
+}
+
+const char* const RootPath = "/org/a11y/atspi/accessible/root";
+const char* const ObjectPrefix = "/org/a11y/atspi/accessible/";
+const char* const NullPath = "/org/a11y/atspi/null";
+const char* const CachePath = "/org/a11y/atspi/cache";
+const char* const IfAccessible = "org.a11y.atspi.Accessible";
+const char* const IfApplication = "org.a11y.atspi.Application";
+const char* const IfComponent = "org.a11y.atspi.Component";
+const char* const IfAction = "org.a11y.atspi.Action";
+const char* const IfCache = "org.a11y.atspi.Cache";
+const char* const IfProperties = "org.freedesktop.DBus.Properties";
+const char* const IfIntrospectable = "org.freedesktop.DBus.Introspectable";
+
+// AT-SPI's numbers for roles, states and layers.
+constexpr std::uint32_t RoleAlert = 2, RoleFrame = 23, RolePushButton = 43, RoleWindow = 69,
+                        RoleApplication = 75;
+constexpr int StateActive = 1, StateEnabled = 8, StateFocusable = 11, StateFocused = 12, StateModal = 16,
+              StateSensitive = 24, StateShowing = 25, StateVisible = 30;
+constexpr std::uint32_t LayerWidget = 3, LayerWindow = 7;
+constexpr std::uint32_t CoordScreen = 0, CoordWindow = 1;
+
+const char* RoleName(std::uint32_t Role) {
+    switch (Role) {
+    case RoleAlert:
+        return "alert";
+    case RoleFrame:
+        return "frame";
+    case RolePushButton:
+        return "push button";
+    case RoleWindow:
+        return "window";
+    case RoleApplication:
+        return "application";
+    default:
+        return "unknown";
+    }
+}
+} // namespace
+
+// A property's value: a string, a number or a reference.
+struct TX11Access::TValue {
+    char Type = 0; // 's', 'i', '(' for a reference
+    std::string S, Path;
+    std::int32_t I = 0;
+};
+
+TX11Access::~TX11Access() {
+    Close();
+}
+
+void TX11Access::Close() {
+    if (FBus) Disconnect(*DBus(), FBus);
+    FBus = nullptr;
+    FFd = -1;
+}
+
+// Only a session whose switch is on is joined: a desktop without screen reader never sees the launcher on the
+// accessibility bus. Without a session bus nothing is loaded at all.
+void TX11Access::Start() {
+    if (FStarted) return;
+    FStarted = true;
+    const char* SessionAddress = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!SessionAddress || !*SessionAddress) return;
+    const TDBus* D = DBus();
+    if (!D) return;
+    DBusConnection* Session = Connect(*D, SessionAddress);
+    if (!Session) return;
+    const bool On = Switch(*D, Session, "IsEnabled") || Switch(*D, Session, "ScreenReaderEnabled");
+    std::string Address = On ? BusAddress(*D, Session) : std::string();
+    Disconnect(*D, Session);
+    if (!On) return;
+    if (Address.empty()) Address = FBackend.RootProperty("AT_SPI_BUS");
+    if (Address.empty()) return;
+    FBus = Connect(*D, Address.c_str());
+    if (!FBus) return;
+    if (!D->UnixFd(FBus, &FFd)) {
+        Close();
+        return;
+    }
+    FUnique = D->UniqueName(FBus);
+    // The registry answers with the desktop, our root's parent; the answer is taken in Serve.
+    DBusMessage* M = D->NewCall("org.a11y.atspi.Registry", RootPath, "org.a11y.atspi.Socket", "Embed");
+    if (!M) return Close();
+    TWriter(*D, M).Ref(FUnique, RootPath);
+    D->Send(FBus, M, &FEmbedSerial);
+    D->Unref(M);
+    D->Flush(FBus);
+}
+
+void TX11Access::Serve() {
+    if (!FBus) return;
+    const TDBus& D = *DBus();
+    D.ReadWrite(FBus, 0);
+    while (DBusMessage* M = D.Pop(FBus)) {
+        Handle(M);
+        D.Unref(M);
+    }
+    if (!D.Connected(FBus)) return Close();
+    D.Flush(FBus);
+}
+
+void TX11Access::Handle(DBusMessage* M) {
+    const TDBus& D = *DBus();
+    if (D.Type(M) == MethodReturn && FEmbedSerial && D.ReplySerial(M) == FEmbedSerial) {
+        TReader(D, M).Ref(FParentName, FParentPath);
+        return;
+    }
+    if (D.Type(M) != MethodCall) return;
+    const TObject O = Parse(D.Path(M));
+    DBusMessage* Reply = O.Kind == TKind::None
+                             ? D.NewError(M, "org.freedesktop.DBus.Error.UnknownObject", "No such object")
+                             : Answer(M, O);
+    if (!Reply) Reply = D.NewError(M, "org.freedesktop.DBus.Error.UnknownMethod", "No such method");
+    if (Reply && !D.NoReply(M)) D.Send(FBus, Reply, nullptr);
+    if (Reply) D.Unref(Reply);
+}
+
+namespace {
+void AppendValue(const TDBus& D, TWriter& W, const char* Signature, const std::string& S,
+                 const std::string& Path, std::int32_t I) {
+    TWriter V(D, W, TypeVariant, Signature);
+    if (*Signature == 's')
+        V.String(S);
+    else if (*Signature == 'i')
+        V.Int(I);
+    else
+        V.Ref(S, Path);
+}
+} // namespace
+
+// The reply to a method call on an object of ours, or null for a method it does not have.
+DBusMessage* TX11Access::Answer(DBusMessage* M, const TObject& O) {
+    const TDBus& D = *DBus();
+    const std::string Interface = D.Interface(M) ? D.Interface(M) : "";
+    const std::string Member = D.Member(M) ? D.Member(M) : "";
+    TReader In(D, M);
+    auto Has = [&](const char* Name) {
+        for (const std::string& I : Interfaces(O))
+            if (I == Name) return true;
+        return false;
+    };
+    auto Reply = [&] { return D.NewReturn(M); };
+    auto ValueSignature = [](const TValue& V) { return V.Type == 's' ? "s" : V.Type == 'i' ? "i" : "(so)"; };
+
+    if (Interface == IfProperties) {
+        const std::string Of = In.String();
+        if (Member == "Get") {
+            TValue V;
+            if (!Property(O, Of, In.String(), V)) return nullptr;
+            DBusMessage* R = Reply();
+            TWriter W(D, R);
+            AppendValue(D, W, ValueSignature(V), V.S, V.Path, V.I);
+            return R;
+        }
+        if (Member == "GetAll") {
+            static const std::map<std::string, std::vector<const char*>> Names = {
+                {IfAccessible, {"Name", "Description", "Parent", "ChildCount", "Locale", "AccessibleId"}},
+                {IfApplication, {"ToolkitName", "Version", "AtspiVersion", "Id"}},
+                {IfAction, {"NActions"}}};
+            DBusMessage* R = Reply();
+            TWriter W(D, R);
+            TWriter Dict(D, W, TypeArray, "{sv}");
+            auto It = Names.find(Of);
+            for (const char* Name : It == Names.end() ? std::vector<const char*>() : It->second) {
+                TValue V;
+                if (!Property(O, Of, Name, V)) continue;
+                TWriter Entry(D, Dict, TypeDictEntry, nullptr);
+                Entry.String(Name);
+                AppendValue(D, Entry, ValueSignature(V), V.S, V.Path, V.I);
+            }
+            return R;
+        }
+        if (Member == "Set") {
+            // The registry numbers the applications it embeds; the number is kept and told back.
+            if (Of == IfApplication && O.Kind == TKind::Root && In.String() == "Id") FId = In.VariantInt();
+            return Reply();
+        }
+        return nullptr;
+    }
+    if (Interface == IfIntrospectable && Member == "Introspect") {
+        std::string Xml = "<node>";
+        for (const std::string& I : Interfaces(O))
+            Xml += "<interface name=\"" + I + "\"/>";
+        Xml += "</node>";
+        DBusMessage* R = Reply();
+        TWriter(D, R).String(Xml);
+        return R;
+    }
+    if (!Has(Interface.c_str())) return nullptr;
+
+    if (Interface == IfAccessible) {
+        DBusMessage* R = Reply();
+        TWriter W(D, R);
+        const std::vector<TObject> Kids = Children(O);
+        if (Member == "GetChildAtIndex") {
+            const std::int32_t I = In.Int();
+            if (I >= 0 && I < static_cast<std::int32_t>(Kids.size()))
+                W.Ref(FUnique, PathOf(Kids[static_cast<size_t>(I)]));
+            else
+                W.Ref(FUnique, NullPath);
+        } else if (Member == "GetChildren") {
+            TWriter A(D, W, TypeArray, "(so)");
+            for (const TObject& K : Kids)
+                A.Ref(FUnique, PathOf(K));
+        } else if (Member == "GetIndexInParent") {
+            std::int32_t Index = -1;
+            if (O.Kind != TKind::Root) {
+                const std::vector<TObject> Siblings = Children(Parent(O));
+                for (size_t I = 0; I < Siblings.size(); ++I)
+                    if (PathOf(Siblings[I]) == PathOf(O)) Index = static_cast<std::int32_t>(I);
+            }
+            W.Int(Index);
+        } else if (Member == "GetRelationSet") {
+            TWriter A(D, W, TypeArray, "(ua(so))");
+        } else if (Member == "GetRole") {
+            W.UInt(Role(O));
+        } else if (Member == "GetRoleName" || Member == "GetLocalizedRoleName") {
+            W.String(RoleName(Role(O)));
+        } else if (Member == "GetState") {
+            std::uint32_t Bits[2] = {0, 0};
+            auto Set = [&](int State) { Bits[State / 32] |= 1u << (State % 32); };
+            if (O.Kind != TKind::Root) {
+                const bool Active = FBackend.ActiveWindow() == O.Window;
+                for (int S : {StateEnabled, StateSensitive, StateShowing, StateVisible})
+                    Set(S);
+                if (O.Kind == TKind::Window && Active) Set(StateActive);
+                if (O.Kind == TKind::Window && Role(O) == RoleAlert) Set(StateModal);
+                if (O.Kind == TKind::Item) {
+                    Set(StateFocusable);
+                    const TItems* Items = ItemsOf(O.Window);
+                    if (Active && Items && Items->Focused == O.Index) Set(StateFocused);
+                }
+            }
+            TWriter A(D, W, TypeArray, "u");
+            A.UInt(Bits[0]).UInt(Bits[1]);
+        } else if (Member == "GetAttributes") {
+            TWriter A(D, W, TypeArray, "{ss}");
+        } else if (Member == "GetApplication") {
+            W.Ref(FUnique, RootPath);
+        } else if (Member == "GetInterfaces") {
+            TWriter A(D, W, TypeArray, "s");
+            for (const std::string& I : Interfaces(O))
+                A.String(I);
+        } else {
+            D.Unref(R);
+            return nullptr;
+        }
+        return R;
+    }
+
+    if (Interface == IfCache) {
+        // Nothing cached ahead: readers ask each object what they need.
+        if (Member != "GetItems") return nullptr;
+        DBusMessage* R = Reply();
+        TWriter W(D, R);
+        TWriter(D, W, TypeArray, "((so)(so)(so)iiassusau)");
+        return R;
+    }
+
+    if (Interface == IfApplication) {
+        if (Member != "GetLocale" && Member != "GetApplicationBusAddress") return nullptr;
+        DBusMessage* R = Reply();
+        TWriter(D, R).String(""); // no bus of our own: readers use the accessibility bus
+        return R;
+    }
+
+    if (Interface == IfComponent) {
+        DBusMessage* R = Reply();
+        TWriter W(D, R);
+        if (Member == "GetExtents") {
+            const TRect E = Extents(O, static_cast<std::uint32_t>(In.Int()));
+            TWriter S(D, W, TypeStruct, nullptr);
+            S.Int(E.Left).Int(E.Top).Int(E.Width()).Int(E.Height());
+        } else if (Member == "GetPosition") {
+            const TRect E = Extents(O, static_cast<std::uint32_t>(In.Int()));
+            W.Int(E.Left).Int(E.Top);
+        } else if (Member == "GetSize") {
+            const TRect E = Extents(O, CoordWindow);
+            W.Int(E.Width()).Int(E.Height());
+        } else if (Member == "Contains" || Member == "GetAccessibleAtPoint") {
+            const std::int32_t X = In.Int(), Y = In.Int();
+            const std::uint32_t Coords = static_cast<std::uint32_t>(In.Int());
+            if (Member == "Contains") {
+                W.Boolean(Extents(O, Coords).Contains({X, Y}));
+            } else {
+                std::string At = NullPath;
+                for (const TObject& K : Children(O))
+                    if (Extents(K, Coords).Contains({X, Y})) At = PathOf(K);
+                W.Ref(FUnique, At);
+            }
+        } else if (Member == "GetLayer") {
+            W.UInt(O.Kind == TKind::Window ? LayerWindow : LayerWidget);
+        } else if (Member == "GetMDIZOrder") {
+            W.Int16(0);
+        } else if (Member == "GrabFocus") {
+            W.Boolean(false);
+        } else if (Member == "GetAlpha") {
+            W.Double(1.0);
+        } else {
+            D.Unref(R);
+            return nullptr;
+        }
+        return R;
+    }
+
+    if (Interface == IfAction) {
+        // One action, "click": what a press does, done by the toolkit from its own loop.
+        const bool Valid = Member == "GetActions" || In.Int() == 0;
+        DBusMessage* R = Reply();
+        TWriter W(D, R);
+        if (Member == "GetName" || Member == "GetLocalizedName") {
+            W.String(Valid ? "click" : "");
+        } else if (Member == "GetDescription" || Member == "GetKeyBinding") {
+            W.String("");
+        } else if (Member == "GetActions") {
+            TWriter A(D, W, TypeArray, "(sss)");
+            TWriter S(D, A, TypeStruct, nullptr);
+            S.String("click").String("").String("");
+        } else if (Member == "DoAction") {
+            if (Valid) {
+                TBackendEvent E;
+                E.Kind = TBackendEvent::Press;
+                E.Window = O.Window;
+                E.Item = O.Index;
+                FBackend.FQueue.push_back(E);
+            }
+            W.Boolean(Valid);
+        } else {
+            D.Unref(R);
+            return nullptr;
+        }
+        return R;
+    }
+    return nullptr;
+}
+
+bool TX11Access::Property(const TObject& O, const std::string& Interface, const std::string& Name,
+                          TValue& V) {
+    if (Interface == IfAccessible) {
+        if (Name == "Name") {
+            V = {'s', this->Name(O), "", 0};
+        } else if (Name == "Description" || Name == "Locale" || Name == "AccessibleId") {
+            V = {'s', "", "", 0};
+        } else if (Name == "Parent") {
+            if (O.Kind == TKind::Root)
+                V = {'(', FParentName, FParentPath, 0};
+            else
+                V = {'(', FUnique, PathOf(Parent(O)), 0};
+        } else if (Name == "ChildCount") {
+            V = {'i', "", "", static_cast<std::int32_t>(Children(O).size())};
+        } else {
+            return false;
+        }
+        return true;
+    }
+    if (Interface == IfApplication && O.Kind == TKind::Root) {
+        if (Name == "ToolkitName")
+            V = {'s', "Setup", "", 0};
+        else if (Name == "Version")
+            V = {'s', "1.0", "", 0};
+        else if (Name == "AtspiVersion")
+            V = {'s', "2.1", "", 0};
+        else if (Name == "Id")
+            V = {'i', "", "", FId};
+        else
+            return false;
+        return true;
+    }
+    if (Interface == IfAction && O.Kind == TKind::Item && Name == "NActions") {
+        V = {'i', "", "", 1};
+        return true;
+    }
+    return false;
+}
+
+void TX11Access::SetItems(TNativeWindow W, std::vector<TAccessibleItem> Items, int Focused) {
+    TItems& Entry = FItems[W];
+    const int Old = Entry.Focused;
+    Entry.Items = std::move(Items);
+    Entry.Focused = Focused;
+    if (Focused == Old || Focused < 0 || !FBus) return;
+    if (Old >= 0) EmitFocus(W, Old, false);
+    EmitFocus(W, Focused, true);
+    DBus()->Flush(FBus);
+}
+
+// object:state-changed:focused, as screen readers listen for it.
+void TX11Access::EmitFocus(TNativeWindow W, int Index, bool Focused) {
+    const TDBus& D = *DBus();
+    const std::string Path = PathOf({TKind::Item, W, Index});
+    DBusMessage* M = D.NewSignal(Path.c_str(), "org.a11y.atspi.Event.Object", "StateChanged");
+    if (!M) return;
+    {
+        TWriter Args(D, M);
+        Args.String("focused").Int(Focused ? 1 : 0).Int(0);
+        {
+            TWriter V(D, Args, TypeVariant, "i");
+            V.Int(0);
+        }
+        TWriter Properties(D, Args, TypeArray, "{sv}");
+    }
+    D.Send(FBus, M, nullptr);
+    D.Unref(M);
+}
+
+// Paths: the root, "/org/a11y/atspi/accessible/<window>" and ".../<window>_<item>".
+TX11Access::TObject TX11Access::Parse(const char* Path) {
+    if (!Path) return {};
+    if (std::strcmp(Path, RootPath) == 0) return {TKind::Root, 0, -1};
+    if (std::strcmp(Path, CachePath) == 0) return {TKind::Cache, 0, -1};
+    const size_t Prefix = std::strlen(ObjectPrefix);
+    if (std::strncmp(Path, ObjectPrefix, Prefix) != 0) return {};
+    char* End = nullptr;
+    const unsigned long long W = std::strtoull(Path + Prefix, &End, 10);
+    if (End == Path + Prefix || !Shown(static_cast<TNativeWindow>(W))) return {};
+    if (*End == '\0') return {TKind::Window, static_cast<TNativeWindow>(W), -1};
+    if (*End != '_') return {};
+    const char* IndexText = End + 1;
+    const long I = std::strtol(IndexText, &End, 10);
+    const TItems* Items = ItemsOf(static_cast<TNativeWindow>(W));
+    if (End == IndexText || *End != '\0' || !Items || I < 0 || I >= static_cast<long>(Items->Items.size()))
+        return {};
+    return {TKind::Item, static_cast<TNativeWindow>(W), static_cast<int>(I)};
+}
+
+std::string TX11Access::PathOf(const TObject& O) const {
+    switch (O.Kind) {
+    case TKind::Root:
+        return RootPath;
+    case TKind::Window:
+        return ObjectPrefix + std::to_string(O.Window);
+    case TKind::Item:
+        return ObjectPrefix + std::to_string(O.Window) + "_" + std::to_string(O.Index);
+    case TKind::Cache:
+        return CachePath;
+    default:
+        return NullPath;
+    }
+}
+
+// The root's children are the program's shown windows (hints are no windows to a reader); a window's are its
+// items.
+std::vector<TX11Access::TObject> TX11Access::Children(const TObject& O) {
+    std::vector<TObject> Out;
+    if (O.Kind == TKind::Root) {
+        for (const auto& [Id, Win] : FBackend.FWindows)
+            if (Shown(Id)) Out.push_back({TKind::Window, Id, -1});
+    } else if (O.Kind == TKind::Window) {
+        if (const TItems* Items = ItemsOf(O.Window))
+            for (size_t I = 0; I < Items->Items.size(); ++I)
+                Out.push_back({TKind::Item, O.Window, static_cast<int>(I)});
+    }
+    return Out;
+}
+
+TX11Access::TObject TX11Access::Parent(const TObject& O) {
+    if (O.Kind == TKind::Item) return {TKind::Window, O.Window, -1};
+    if (O.Kind == TKind::Window) return {TKind::Root, 0, -1};
+    return {};
+}
+
+const TX11Access::TItems* TX11Access::ItemsOf(TNativeWindow W) {
+    auto It = FItems.find(W);
+    return It == FItems.end() || !FBackend.Find(W) ? nullptr : &It->second;
+}
+
+bool TX11Access::Shown(TNativeWindow W) {
+    const TX11Backend::TWin* Win = FBackend.Find(W);
+    return Win && Win->Mapped && Win->Kind != TWindowKind::Hint;
+}
+
+std::uint32_t TX11Access::Role(const TObject& O) {
+    switch (O.Kind) {
+    case TKind::Root:
+        return RoleApplication;
+    case TKind::Item:
+        return RolePushButton;
+    case TKind::Window: {
+        const TX11Backend::TWin* Win = FBackend.Find(O.Window);
+        if (Win && Win->Kind == TWindowKind::Dialog) return RoleAlert;
+        if (Win && Win->Kind == TWindowKind::StayOnTop) return RoleWindow;
+        return RoleFrame;
+    }
+    default:
+        return 0;
+    }
+}
+
+std::string TX11Access::Name(const TObject& O) {
+    if (O.Kind == TKind::Root) return Utf8(FBackend.FTitle);
+    if (O.Kind == TKind::Window) {
+        const TX11Backend::TWin* Win = FBackend.Find(O.Window);
+        return Win ? Utf8(FBackend.WindowName(*Win)) : "";
+    }
+    const TItems* Items = O.Kind == TKind::Item ? ItemsOf(O.Window) : nullptr;
+    return Items ? Utf8(Items->Items[static_cast<size_t>(O.Index)].Name) : "";
+}
+
+TRect TX11Access::Extents(const TObject& O, std::uint32_t CoordType) {
+    const TX11Backend::TWin* Win = O.Kind == TKind::Root ? nullptr : FBackend.Find(O.Window);
+    if (!Win) return {};
+    TRect R = Bounds(0, 0, Win->Bounds.Width(), Win->Bounds.Height());
+    if (O.Kind == TKind::Item) {
+        if (const TItems* Items = ItemsOf(O.Window)) R = Items->Items[static_cast<size_t>(O.Index)].Bounds;
+    }
+    // Screen coordinates; a window's own extents relative to its parent (the desktop) are the same.
+    if (CoordType == CoordScreen || (O.Kind == TKind::Window && CoordType != CoordWindow))
+        R = Bounds(R.Left + Win->Bounds.Left, R.Top + Win->Bounds.Top, R.Width(), R.Height());
+    return R;
+}
+
+std::vector<std::string> TX11Access::Interfaces(const TObject& O) {
+    switch (O.Kind) {
+    case TKind::Root:
+        return {IfAccessible, IfApplication};
+    case TKind::Window:
+        return {IfAccessible, IfComponent};
+    case TKind::Item:
+        return {IfAccessible, IfComponent, IfAction};
+    case TKind::Cache:
+        return {IfCache};
+    default:
+        return {};
+    }
+}
+
+void TX11Backend::SetAccessibleItems(TNativeWindow W, std::vector<TAccessibleItem> Items, int Focused) {
+    if (!FAccess) FAccess = std::make_unique<TX11Access>(*this);
+    FAccess->SetItems(W, std::move(Items), Focused);
+}
+
+// Called where the event wait would sleep: the first time after a frame is on the screen, the bus is looked
+// for; from then on what it brought is answered.
+void TX11Backend::ServeAccess() {
+    if (!FAccess) return;
+    for (const auto& [Id, Win] : FWindows)
+        if (Win.Presented) FAccess->Start();
+    FAccess->Serve();
+}
+
+int TX11Backend::AccessFd() const {
+    return FAccess ? FAccess->Fd() : -1;
+}
+
+std::string TX11Backend::RootProperty(const char* Name) {
+    const Atom Property = XInternAtom(FDisplay, Name, True);
+    if (Property == x11::NoneId) return {};
+    Atom Type = 0;
+    int Format = 0;
+    unsigned long Count = 0, After = 0;
+    unsigned char* Data = nullptr;
+    std::string Value;
+    if (XGetWindowProperty(FDisplay, FRoot, Property, 0, 1024, False, XA_STRING, &Type, &Format, &Count,
+                           &After, &Data) == Success &&
+        Data && Format == 8)
+        Value.assign(reinterpret_cast<const char*>(Data), Count);
+    if (Data) XFree(Data);
+    return Value;
+}
