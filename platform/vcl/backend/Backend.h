@@ -46,11 +46,14 @@ struct TBackendEvent {
     std::uint32_t Time = 0;
 };
 
-// A windowless control as a screen reader is to see it: its name and place (client coordinates of its
-// window). Every such item is a push button.
+// A windowless control as a screen reader is to see it: what it is, its name (a button's or a label's text)
+// and place (client coordinates of its window), and a progress bar's range and position.
+enum class TAccessibleRole : std::uint8_t { PushButton, Label, ProgressBar };
 struct TAccessibleItem {
     std::string Name; // Windows-1250
     TRect Bounds;
+    TAccessibleRole Role = TAccessibleRole::PushButton;
+    std::int32_t Min = 0, Max = 0, Position = 0;
 };
 
 class TBackend : public TTextEngine {
@@ -123,9 +126,10 @@ class TBackend : public TTextEngine {
     // Clock: milliseconds from an arbitrary start, never going back.
     virtual std::int64_t Now() = 0;
 
-    // Accessibility: the window's windowless push areas, in reading order, and the index of the one with the
-    // keyboard focus (-1: none). Told again whenever the focus moves; a move onto an item is announced. An
-    // assistive program's press of an item comes back as a Press event.
+    // Accessibility: the window's windowless controls (its push areas in reading order, or what a progress
+    // window or a message box shows), and the index of the one with the keyboard focus (-1: none). Told again
+    // whenever the focus moves; a move onto an item is announced. An assistive program's press of an item
+    // comes back as a Press event.
     virtual void SetAccessibleItems(TNativeWindow /*W*/, std::vector<TAccessibleItem> /*Items*/,
                                     int /*Focused*/) {}
 

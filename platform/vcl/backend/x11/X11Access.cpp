@@ -303,12 +303,13 @@ const char* const IfApplication = "org.a11y.atspi.Application";
 const char* const IfComponent = "org.a11y.atspi.Component";
 const char* const IfAction = "org.a11y.atspi.Action";
 const char* const IfCache = "org.a11y.atspi.Cache";
+const char* const IfValue = "org.a11y.atspi.Value";
 const char* const IfProperties = "org.freedesktop.DBus.Properties";
 const char* const IfIntrospectable = "org.freedesktop.DBus.Introspectable";
 
 // AT-SPI's numbers for roles, states and layers.
-constexpr std::uint32_t RoleAlert = 2, RoleFrame = 23, RolePushButton = 43, RoleWindow = 69,
-                        RoleApplication = 75;
+constexpr std::uint32_t RoleAlert = 2, RoleFrame = 23, RoleLabel = 29, RoleProgressBar = 42,
+                        RolePushButton = 43, RoleWindow = 69, RoleApplication = 75;
 constexpr int StateActive = 1, StateEnabled = 8, StateFocusable = 11, StateFocused = 12, StateModal = 16,
               StateSensitive = 24, StateShowing = 25, StateVisible = 30;
 constexpr std::uint32_t LayerWidget = 3, LayerWindow = 7;
@@ -320,6 +321,10 @@ const char* RoleName(std::uint32_t Role) {
         return "alert";
     case RoleFrame:
         return "frame";
+    case RoleLabel:
+        return "label";
+    case RoleProgressBar:
+        return "progress bar";
     case RolePushButton:
         return "push button";
     case RoleWindow:
@@ -334,9 +339,10 @@ const char* RoleName(std::uint32_t Role) {
 
 // A property's value: a string, a number or a reference.
 struct TX11Access::TValue {
-    char Type = 0; // 's', 'i', '(' for a reference
+    char Type = 0; // 's', 'i', 'd', '(' for a reference
     std::string S, Path;
     std::int32_t I = 0;
+    double D = 0;
 };
 
 TX11Access::~TX11Access() {
@@ -412,12 +418,14 @@ void TX11Access::Handle(DBusMessage* M) {
 
 namespace {
 void AppendValue(const TDBus& D, TWriter& W, const char* Signature, const std::string& S,
-                 const std::string& Path, std::int32_t I) {
+                 const std::string& Path, std::int32_t I, double Number) {
     TWriter V(D, W, TypeVariant, Signature);
     if (*Signature == 's')
         V.String(S);
     else if (*Signature == 'i')
         V.Int(I);
+    else if (*Signature == 'd')
+        V.Double(Number);
     else
         V.Ref(S, Path);
 }
@@ -435,7 +443,9 @@ DBusMessage* TX11Access::Answer(DBusMessage* M, const TObject& O) {
         return false;
     };
     auto Reply = [&] { return D.NewReturn(M); };
-    auto ValueSignature = [](const TValue& V) { return V.Type == 's' ? "s" : V.Type == 'i' ? "i" : "(so)"; };
+    auto ValueSignature = [](const TValue& V) {
+        return V.Type == 's' ? "s" : V.Type == 'i' ? "i" : V.Type == 'd' ? "d" : "(so)";
+    };
 
     if (Interface == IfProperties) {
         const std::string Of = In.String();
@@ -444,14 +454,15 @@ DBusMessage* TX11Access::Answer(DBusMessage* M, const TObject& O) {
             if (!Property(O, Of, In.String(), V)) return nullptr;
             DBusMessage* R = Reply();
             TWriter W(D, R);
-            AppendValue(D, W, ValueSignature(V), V.S, V.Path, V.I);
+            AppendValue(D, W, ValueSignature(V), V.S, V.Path, V.I, V.D);
             return R;
         }
         if (Member == "GetAll") {
             static const std::map<std::string, std::vector<const char*>> Names = {
                 {IfAccessible, {"Name", "Description", "Parent", "ChildCount", "Locale", "AccessibleId"}},
                 {IfApplication, {"ToolkitName", "Version", "AtspiVersion", "Id"}},
-                {IfAction, {"NActions"}}};
+                {IfAction, {"NActions"}},
+                {IfValue, {"MinimumValue", "MaximumValue", "MinimumIncrement", "CurrentValue", "Text"}}};
             DBusMessage* R = Reply();
             TWriter W(D, R);
             TWriter Dict(D, W, TypeArray, "{sv}");
@@ -461,7 +472,7 @@ DBusMessage* TX11Access::Answer(DBusMessage* M, const TObject& O) {
                 if (!Property(O, Of, Name, V)) continue;
                 TWriter Entry(D, Dict, TypeDictEntry, nullptr);
                 Entry.String(Name);
-                AppendValue(D, Entry, ValueSignature(V), V.S, V.Path, V.I);
+                AppendValue(D, Entry, ValueSignature(V), V.S, V.Path, V.I, V.D);
             }
             return R;
         }
@@ -520,7 +531,7 @@ DBusMessage* TX11Access::Answer(DBusMessage* M, const TObject& O) {
                     Set(S);
                 if (O.Kind == TKind::Window && Active) Set(StateActive);
                 if (O.Kind == TKind::Window && Role(O) == RoleAlert) Set(StateModal);
-                if (O.Kind == TKind::Item) {
+                if (O.Kind == TKind::Item && Role(O) == RolePushButton) {
                     Set(StateFocusable);
                     const TItems* Items = ItemsOf(O.Window);
                     if (Active && Items && Items->Focused == O.Index) Set(StateFocused);
@@ -633,16 +644,16 @@ bool TX11Access::Property(const TObject& O, const std::string& Interface, const 
                           TValue& V) {
     if (Interface == IfAccessible) {
         if (Name == "Name") {
-            V = {'s', this->Name(O), "", 0};
+            V = {'s', this->Name(O), "", 0, 0};
         } else if (Name == "Description" || Name == "Locale" || Name == "AccessibleId") {
-            V = {'s', "", "", 0};
+            V = {'s', "", "", 0, 0};
         } else if (Name == "Parent") {
             if (O.Kind == TKind::Root)
-                V = {'(', FParentName, FParentPath, 0};
+                V = {'(', FParentName, FParentPath, 0, 0};
             else
-                V = {'(', FUnique, PathOf(Parent(O)), 0};
+                V = {'(', FUnique, PathOf(Parent(O)), 0, 0};
         } else if (Name == "ChildCount") {
-            V = {'i', "", "", static_cast<std::int32_t>(Children(O).size())};
+            V = {'i', "", "", static_cast<std::int32_t>(Children(O).size()), 0};
         } else {
             return false;
         }
@@ -650,19 +661,35 @@ bool TX11Access::Property(const TObject& O, const std::string& Interface, const 
     }
     if (Interface == IfApplication && O.Kind == TKind::Root) {
         if (Name == "ToolkitName")
-            V = {'s', "Setup", "", 0};
+            V = {'s', "Setup", "", 0, 0};
         else if (Name == "Version")
-            V = {'s', "1.0", "", 0};
+            V = {'s', "1.0", "", 0, 0};
         else if (Name == "AtspiVersion")
-            V = {'s', "2.1", "", 0};
+            V = {'s', "2.1", "", 0, 0};
         else if (Name == "Id")
-            V = {'i', "", "", FId};
+            V = {'i', "", "", FId, 0};
         else
             return false;
         return true;
     }
-    if (Interface == IfAction && O.Kind == TKind::Item && Name == "NActions") {
-        V = {'i', "", "", 1};
+    if (Interface == IfAction && Role(O) == RolePushButton && Name == "NActions") {
+        V = {'i', "", "", 1, 0};
+        return true;
+    }
+    const TAccessibleItem* Item = ItemOf(O);
+    if (Interface == IfValue && Item && Item->Role == TAccessibleRole::ProgressBar) {
+        if (Name == "MinimumValue")
+            V = {'d', "", "", 0, static_cast<double>(Item->Min)};
+        else if (Name == "MaximumValue")
+            V = {'d', "", "", 0, static_cast<double>(Item->Max)};
+        else if (Name == "CurrentValue")
+            V = {'d', "", "", 0, static_cast<double>(Item->Position)};
+        else if (Name == "MinimumIncrement")
+            V = {'d', "", "", 0, 1.0};
+        else if (Name == "Text")
+            V = {'s', "", "", 0, 0};
+        else
+            return false;
         return true;
     }
     return false;
@@ -754,6 +781,11 @@ TX11Access::TObject TX11Access::Parent(const TObject& O) {
     return {};
 }
 
+const TAccessibleItem* TX11Access::ItemOf(const TObject& O) {
+    const TItems* Items = O.Kind == TKind::Item ? ItemsOf(O.Window) : nullptr;
+    return Items ? &Items->Items[static_cast<size_t>(O.Index)] : nullptr;
+}
+
 const TX11Access::TItems* TX11Access::ItemsOf(TNativeWindow W) {
     auto It = FItems.find(W);
     return It == FItems.end() || !FBackend.Find(W) ? nullptr : &It->second;
@@ -768,8 +800,12 @@ std::uint32_t TX11Access::Role(const TObject& O) {
     switch (O.Kind) {
     case TKind::Root:
         return RoleApplication;
-    case TKind::Item:
+    case TKind::Item: {
+        const TAccessibleItem* Item = ItemOf(O);
+        if (Item && Item->Role == TAccessibleRole::Label) return RoleLabel;
+        if (Item && Item->Role == TAccessibleRole::ProgressBar) return RoleProgressBar;
         return RolePushButton;
+    }
     case TKind::Window: {
         const TX11Backend::TWin* Win = FBackend.Find(O.Window);
         if (Win && Win->Kind == TWindowKind::Dialog) return RoleAlert;
@@ -811,6 +847,8 @@ std::vector<std::string> TX11Access::Interfaces(const TObject& O) {
     case TKind::Window:
         return {IfAccessible, IfComponent};
     case TKind::Item:
+        if (Role(O) == RoleProgressBar) return {IfAccessible, IfComponent, IfValue};
+        if (Role(O) == RoleLabel) return {IfAccessible, IfComponent};
         return {IfAccessible, IfComponent, IfAction};
     case TKind::Cache:
         return {IfCache};
@@ -825,11 +863,12 @@ void TX11Backend::SetAccessibleItems(TNativeWindow W, std::vector<TAccessibleIte
 }
 
 // Called where the event wait would sleep: the first time after a frame is on the screen, the bus is looked
-// for; from then on what it brought is answered.
-void TX11Backend::ServeAccess() {
+// for; from then on what it brought is answered. A copy calls it too, between its chunks (MayStart false),
+// so that its progress window can be read.
+void TX11Backend::ServeAccess(bool MayStart) {
     if (!FAccess) return;
     for (const auto& [Id, Win] : FWindows)
-        if (Win.Presented) FAccess->Start();
+        if (MayStart && Win.Presented) FAccess->Start();
     FAccess->Serve();
 }
 

@@ -57,6 +57,7 @@ class TX11Access {
     std::vector<TObject> Children(const TObject& O);
     TObject Parent(const TObject& O);
     const TItems* ItemsOf(TNativeWindow W);
+    const TAccessibleItem* ItemOf(const TObject& O);
     bool Shown(TNativeWindow W);
     std::uint32_t Role(const TObject& O);
     std::string Name(const TObject& O);

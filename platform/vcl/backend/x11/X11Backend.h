@@ -138,7 +138,7 @@ class TX11Backend final : public TBackend {
     // Events (X11Input.cpp).
     bool Translate(void* XEvent, TBackendEvent& Event);
     bool TakeSignal();
-    void ServeAccess(); // the accessibility bus: joined once the first frame is out, then answered
+    void ServeAccess(bool MayStart); // the accessibility bus: joined after the first frame, then answered
     int AccessFd() const;
     std::string RootProperty(const char* Name); // a text property of the root window, or empty
     TNativeWindow OurTopLevel(unsigned long XWindow);

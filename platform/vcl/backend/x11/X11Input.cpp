@@ -171,6 +171,7 @@ bool TX11Backend::StopRequested() {
     if (T - FConnectionChecked >= 100) {
         FConnectionChecked = T;
         XEventsQueued(FDisplay, QueuedAfterReading); // a closed connection is found here
+        ServeAccess(false);
     }
     return x11::Shared.DisplayLost;
 }
@@ -207,7 +208,7 @@ bool TX11Backend::WaitEvent(TBackendEvent& Event, std::int64_t Deadline) {
             FQueue.pop_front();
             return true;
         }
-        ServeAccess(); // may queue a screen reader's press
+        ServeAccess(true); // may queue a screen reader's press
         if (!FQueue.empty()) continue;
         int Timeout = -1;
         if (Deadline >= 0) {
