@@ -397,6 +397,7 @@ void TX11Access::Serve() {
         D.Unref(M);
     }
     if (!D.Connected(FBus)) return Close();
+    FollowActive();
     D.Flush(FBus);
 }
 
@@ -404,6 +405,7 @@ void TX11Access::Handle(DBusMessage* M) {
     const TDBus& D = *DBus();
     if (D.Type(M) == MethodReturn && FEmbedSerial && D.ReplySerial(M) == FEmbedSerial) {
         TReader(D, M).Ref(FParentName, FParentPath);
+        FEmbedded = true;
         return;
     }
     if (D.Type(M) != MethodCall) return;
@@ -708,13 +710,19 @@ void TX11Access::SetItems(TNativeWindow W, std::vector<TAccessibleItem> Items, i
 
 // object:state-changed:focused, as screen readers listen for it.
 void TX11Access::EmitFocus(TNativeWindow W, int Index, bool Focused) {
+    Emit(PathOf({TKind::Item, W, Index}), "org.a11y.atspi.Event.Object", "StateChanged", "focused",
+         Focused ? 1 : 0);
+}
+
+// An event as readers listen for it: its kind, a detail and a number, nothing more.
+void TX11Access::Emit(const std::string& Path, const char* Interface, const char* Member, const char* Detail,
+                      std::int32_t Detail1) {
     const TDBus& D = *DBus();
-    const std::string Path = PathOf({TKind::Item, W, Index});
-    DBusMessage* M = D.NewSignal(Path.c_str(), "org.a11y.atspi.Event.Object", "StateChanged");
+    DBusMessage* M = D.NewSignal(Path.c_str(), Interface, Member);
     if (!M) return;
     {
         TWriter Args(D, M);
-        Args.String("focused").Int(Focused ? 1 : 0).Int(0);
+        Args.String(Detail).Int(Detail1).Int(0);
         {
             TWriter V(D, Args, TypeVariant, "i");
             V.Int(0);
@@ -723,6 +731,19 @@ void TX11Access::EmitFocus(TNativeWindow W, int Index, bool Focused) {
     }
     D.Send(FBus, M, nullptr);
     D.Unref(M);
+}
+
+// The window the user works in, as readers follow it: window:activate and window:deactivate when the
+// program's active window changes (a message box opens, the user comes back to the launcher).
+void TX11Access::FollowActive() {
+    const TNativeWindow Active = FBackend.FLastActive;
+    if (Active == FAnnouncedActive || !FEmbedded) return;
+    if (FAnnouncedActive && Shown(FAnnouncedActive))
+        Emit(PathOf({TKind::Window, FAnnouncedActive, -1}), "org.a11y.atspi.Event.Window", "Deactivate", "",
+             0);
+    FAnnouncedActive = Active;
+    if (Active && Shown(Active))
+        Emit(PathOf({TKind::Window, Active, -1}), "org.a11y.atspi.Event.Window", "Activate", "", 0);
 }
 
 // Paths: the root, "/org/a11y/atspi/accessible/<window>" and ".../<window>_<item>".

@@ -51,6 +51,9 @@ class TX11Access {
     DBusMessage* Answer(DBusMessage* M, const TObject& O);
     bool Property(const TObject& O, const std::string& Interface, const std::string& Name, TValue& V);
     void EmitFocus(TNativeWindow W, int Index, bool Focused);
+    void Emit(const std::string& Path, const char* Interface, const char* Member, const char* Detail,
+              std::int32_t Detail1);
+    void FollowActive();
 
     TObject Parse(const char* Path);
     std::string PathOf(const TObject& O) const;
@@ -73,5 +76,7 @@ class TX11Access {
     std::string FParentName = "org.a11y.atspi.Registry"; // the desktop, as the registry answers
     std::string FParentPath = "/org/a11y/atspi/accessible/root";
     std::uint32_t FEmbedSerial = 0;
+    bool FEmbedded = false;             // the registry has answered: readers know the application
+    TNativeWindow FAnnouncedActive = 0; // the active window readers were told of
     std::int32_t FId = 0;
 };
