@@ -315,6 +315,10 @@ constexpr int StateActive = 1, StateEnabled = 8, StateFocusable = 11, StateFocus
 constexpr std::uint32_t LayerWidget = 3, LayerWindow = 7;
 constexpr std::uint32_t CoordScreen = 0, CoordWindow = 1;
 
+bool Is(const char* A, const char* B) {
+    return std::strcmp(A, B) == 0;
+}
+
 const char* RoleName(std::uint32_t Role) {
     switch (Role) {
     case RoleAlert:
@@ -436,12 +440,12 @@ void AppendValue(const TDBus& D, TWriter& W, const char* Signature, const std::s
 // The reply to a method call on an object of ours, or null for a method it does not have.
 DBusMessage* TX11Access::Answer(DBusMessage* M, const TObject& O) {
     const TDBus& D = *DBus();
-    const std::string Interface = D.Interface(M) ? D.Interface(M) : "";
-    const std::string Member = D.Member(M) ? D.Member(M) : "";
+    const char* const Interface = D.Interface(M) ? D.Interface(M) : "";
+    const char* const Member = D.Member(M) ? D.Member(M) : "";
     TReader In(D, M);
     auto Has = [&](const char* Name) {
-        for (const std::string& I : Interfaces(O))
-            if (I == Name) return true;
+        for (const char* const* I = Interfaces(O); *I; ++I)
+            if (Is(*I, Name)) return true;
         return false;
     };
     auto Reply = [&] { return D.NewReturn(M); };
@@ -449,68 +453,75 @@ DBusMessage* TX11Access::Answer(DBusMessage* M, const TObject& O) {
         return V.Type == 's' ? "s" : V.Type == 'i' ? "i" : V.Type == 'd' ? "d" : "(so)";
     };
 
-    if (Interface == IfProperties) {
+    if (Is(Interface, IfProperties)) {
         const std::string Of = In.String();
-        if (Member == "Get") {
+        if (Is(Member, "Get")) {
             TValue V;
-            if (!Property(O, Of, In.String(), V)) return nullptr;
+            if (!Property(O, Of.c_str(), In.String().c_str(), V)) return nullptr;
             DBusMessage* R = Reply();
             TWriter W(D, R);
             AppendValue(D, W, ValueSignature(V), V.S, V.Path, V.I, V.D);
             return R;
         }
-        if (Member == "GetAll") {
-            static const std::map<std::string, std::vector<const char*>> Names = {
-                {IfAccessible, {"Name", "Description", "Parent", "ChildCount", "Locale", "AccessibleId"}},
-                {IfApplication, {"ToolkitName", "Version", "AtspiVersion", "Id"}},
-                {IfAction, {"NActions"}},
-                {IfValue, {"MinimumValue", "MaximumValue", "MinimumIncrement", "CurrentValue", "Text"}}};
+        if (Is(Member, "GetAll")) {
+            static const char* const Accessible[] = {"Name",   "Description",  "Parent", "ChildCount",
+                                                     "Locale", "AccessibleId", nullptr};
+            static const char* const Application[] = {"ToolkitName", "Version", "AtspiVersion", "Id",
+                                                      nullptr};
+            static const char* const Action[] = {"NActions", nullptr};
+            static const char* const Value[] = {"MinimumValue", "MaximumValue", "MinimumIncrement",
+                                                "CurrentValue", "Text",         nullptr};
+            static const char* const None[] = {nullptr};
+            const char* const* Names = Of == IfAccessible    ? Accessible
+                                       : Of == IfApplication ? Application
+                                       : Of == IfAction      ? Action
+                                       : Of == IfValue       ? Value
+                                                             : None;
             DBusMessage* R = Reply();
             TWriter W(D, R);
             TWriter Dict(D, W, TypeArray, "{sv}");
-            auto It = Names.find(Of);
-            for (const char* Name : It == Names.end() ? std::vector<const char*>() : It->second) {
+            for (const char* const* Name = Names; *Name; ++Name) {
                 TValue V;
-                if (!Property(O, Of, Name, V)) continue;
+                if (!Property(O, Of.c_str(), *Name, V)) continue;
                 TWriter Entry(D, Dict, TypeDictEntry, nullptr);
-                Entry.String(Name);
+                Entry.String(*Name);
                 AppendValue(D, Entry, ValueSignature(V), V.S, V.Path, V.I, V.D);
             }
             return R;
         }
-        if (Member == "Set") {
+        if (Is(Member, "Set")) {
             // The registry numbers the applications it embeds; the number is kept and told back.
             if (Of == IfApplication && O.Kind == TKind::Root && In.String() == "Id") FId = In.VariantInt();
             return Reply();
         }
         return nullptr;
     }
-    if (Interface == IfIntrospectable && Member == "Introspect") {
+    if (Is(Interface, IfIntrospectable) && Is(Member, "Introspect")) {
         std::string Xml = "<node>";
-        for (const std::string& I : Interfaces(O))
-            Xml += "<interface name=\"" + I + "\"/>";
+        for (const char* const* I = Interfaces(O); *I; ++I)
+            Xml += std::string("<interface name=\"") + *I + "\"/>";
         Xml += "</node>";
         DBusMessage* R = Reply();
         TWriter(D, R).String(Xml);
         return R;
     }
-    if (!Has(Interface.c_str())) return nullptr;
+    if (!Has(Interface)) return nullptr;
 
-    if (Interface == IfAccessible) {
+    if (Is(Interface, IfAccessible)) {
         DBusMessage* R = Reply();
         TWriter W(D, R);
         const std::vector<TObject> Kids = Children(O);
-        if (Member == "GetChildAtIndex") {
+        if (Is(Member, "GetChildAtIndex")) {
             const std::int32_t I = In.Int();
             if (I >= 0 && I < static_cast<std::int32_t>(Kids.size()))
                 W.Ref(FUnique, PathOf(Kids[static_cast<size_t>(I)]));
             else
                 W.Ref(FUnique, NullPath);
-        } else if (Member == "GetChildren") {
+        } else if (Is(Member, "GetChildren")) {
             TWriter A(D, W, TypeArray, "(so)");
             for (const TObject& K : Kids)
                 A.Ref(FUnique, PathOf(K));
-        } else if (Member == "GetIndexInParent") {
+        } else if (Is(Member, "GetIndexInParent")) {
             std::int32_t Index = -1;
             if (O.Kind != TKind::Root) {
                 const std::vector<TObject> Siblings = Children(Parent(O));
@@ -518,13 +529,13 @@ DBusMessage* TX11Access::Answer(DBusMessage* M, const TObject& O) {
                     if (PathOf(Siblings[I]) == PathOf(O)) Index = static_cast<std::int32_t>(I);
             }
             W.Int(Index);
-        } else if (Member == "GetRelationSet") {
+        } else if (Is(Member, "GetRelationSet")) {
             TWriter A(D, W, TypeArray, "(ua(so))");
-        } else if (Member == "GetRole") {
+        } else if (Is(Member, "GetRole")) {
             W.UInt(Role(O));
-        } else if (Member == "GetRoleName" || Member == "GetLocalizedRoleName") {
+        } else if (Is(Member, "GetRoleName") || Is(Member, "GetLocalizedRoleName")) {
             W.String(RoleName(Role(O)));
-        } else if (Member == "GetState") {
+        } else if (Is(Member, "GetState")) {
             std::uint32_t Bits[2] = {0, 0};
             auto Set = [&](int State) { Bits[State / 32] |= 1u << (State % 32); };
             if (O.Kind != TKind::Root) {
@@ -541,14 +552,14 @@ DBusMessage* TX11Access::Answer(DBusMessage* M, const TObject& O) {
             }
             TWriter A(D, W, TypeArray, "u");
             A.UInt(Bits[0]).UInt(Bits[1]);
-        } else if (Member == "GetAttributes") {
+        } else if (Is(Member, "GetAttributes")) {
             TWriter A(D, W, TypeArray, "{ss}");
-        } else if (Member == "GetApplication") {
+        } else if (Is(Member, "GetApplication")) {
             W.Ref(FUnique, RootPath);
-        } else if (Member == "GetInterfaces") {
+        } else if (Is(Member, "GetInterfaces")) {
             TWriter A(D, W, TypeArray, "s");
-            for (const std::string& I : Interfaces(O))
-                A.String(I);
+            for (const char* const* I = Interfaces(O); *I; ++I)
+                A.String(*I);
         } else {
             D.Unref(R);
             return nullptr;
@@ -556,39 +567,39 @@ DBusMessage* TX11Access::Answer(DBusMessage* M, const TObject& O) {
         return R;
     }
 
-    if (Interface == IfCache) {
+    if (Is(Interface, IfCache)) {
         // Nothing cached ahead: readers ask each object what they need.
-        if (Member != "GetItems") return nullptr;
+        if (!Is(Member, "GetItems")) return nullptr;
         DBusMessage* R = Reply();
         TWriter W(D, R);
         TWriter(D, W, TypeArray, "((so)(so)(so)iiassusau)");
         return R;
     }
 
-    if (Interface == IfApplication) {
-        if (Member != "GetLocale" && Member != "GetApplicationBusAddress") return nullptr;
+    if (Is(Interface, IfApplication)) {
+        if (!Is(Member, "GetLocale") && !Is(Member, "GetApplicationBusAddress")) return nullptr;
         DBusMessage* R = Reply();
         TWriter(D, R).String(""); // no bus of our own: readers use the accessibility bus
         return R;
     }
 
-    if (Interface == IfComponent) {
+    if (Is(Interface, IfComponent)) {
         DBusMessage* R = Reply();
         TWriter W(D, R);
-        if (Member == "GetExtents") {
+        if (Is(Member, "GetExtents")) {
             const TRect E = Extents(O, static_cast<std::uint32_t>(In.Int()));
             TWriter S(D, W, TypeStruct, nullptr);
             S.Int(E.Left).Int(E.Top).Int(E.Width()).Int(E.Height());
-        } else if (Member == "GetPosition") {
+        } else if (Is(Member, "GetPosition")) {
             const TRect E = Extents(O, static_cast<std::uint32_t>(In.Int()));
             W.Int(E.Left).Int(E.Top);
-        } else if (Member == "GetSize") {
+        } else if (Is(Member, "GetSize")) {
             const TRect E = Extents(O, CoordWindow);
             W.Int(E.Width()).Int(E.Height());
-        } else if (Member == "Contains" || Member == "GetAccessibleAtPoint") {
+        } else if (Is(Member, "Contains") || Is(Member, "GetAccessibleAtPoint")) {
             const std::int32_t X = In.Int(), Y = In.Int();
             const std::uint32_t Coords = static_cast<std::uint32_t>(In.Int());
-            if (Member == "Contains") {
+            if (Is(Member, "Contains")) {
                 W.Boolean(Extents(O, Coords).Contains({X, Y}));
             } else {
                 std::string At = NullPath;
@@ -596,13 +607,13 @@ DBusMessage* TX11Access::Answer(DBusMessage* M, const TObject& O) {
                     if (Extents(K, Coords).Contains({X, Y})) At = PathOf(K);
                 W.Ref(FUnique, At);
             }
-        } else if (Member == "GetLayer") {
+        } else if (Is(Member, "GetLayer")) {
             W.UInt(O.Kind == TKind::Window ? LayerWindow : LayerWidget);
-        } else if (Member == "GetMDIZOrder") {
+        } else if (Is(Member, "GetMDIZOrder")) {
             W.Int16(0);
-        } else if (Member == "GrabFocus") {
+        } else if (Is(Member, "GrabFocus")) {
             W.Boolean(false);
-        } else if (Member == "GetAlpha") {
+        } else if (Is(Member, "GetAlpha")) {
             W.Double(1.0);
         } else {
             D.Unref(R);
@@ -611,20 +622,20 @@ DBusMessage* TX11Access::Answer(DBusMessage* M, const TObject& O) {
         return R;
     }
 
-    if (Interface == IfAction) {
+    if (Is(Interface, IfAction)) {
         // One action, "click": what a press does, done by the toolkit from its own loop.
-        const bool Valid = Member == "GetActions" || In.Int() == 0;
+        const bool Valid = Is(Member, "GetActions") || In.Int() == 0;
         DBusMessage* R = Reply();
         TWriter W(D, R);
-        if (Member == "GetName" || Member == "GetLocalizedName") {
+        if (Is(Member, "GetName") || Is(Member, "GetLocalizedName")) {
             W.String(Valid ? "click" : "");
-        } else if (Member == "GetDescription" || Member == "GetKeyBinding") {
+        } else if (Is(Member, "GetDescription") || Is(Member, "GetKeyBinding")) {
             W.String("");
-        } else if (Member == "GetActions") {
+        } else if (Is(Member, "GetActions")) {
             TWriter A(D, W, TypeArray, "(sss)");
             TWriter S(D, A, TypeStruct, nullptr);
             S.String("click").String("").String("");
-        } else if (Member == "DoAction") {
+        } else if (Is(Member, "DoAction")) {
             if (Valid) {
                 TBackendEvent E;
                 E.Kind = TBackendEvent::Press;
@@ -642,53 +653,52 @@ DBusMessage* TX11Access::Answer(DBusMessage* M, const TObject& O) {
     return nullptr;
 }
 
-bool TX11Access::Property(const TObject& O, const std::string& Interface, const std::string& Name,
-                          TValue& V) {
-    if (Interface == IfAccessible) {
-        if (Name == "Name") {
+bool TX11Access::Property(const TObject& O, const char* Interface, const char* Name, TValue& V) {
+    if (Is(Interface, IfAccessible)) {
+        if (Is(Name, "Name")) {
             V = {'s', this->Name(O), "", 0, 0};
-        } else if (Name == "Description" || Name == "Locale" || Name == "AccessibleId") {
+        } else if (Is(Name, "Description") || Is(Name, "Locale") || Is(Name, "AccessibleId")) {
             V = {'s', "", "", 0, 0};
-        } else if (Name == "Parent") {
+        } else if (Is(Name, "Parent")) {
             if (O.Kind == TKind::Root)
                 V = {'(', FParentName, FParentPath, 0, 0};
             else
                 V = {'(', FUnique, PathOf(Parent(O)), 0, 0};
-        } else if (Name == "ChildCount") {
+        } else if (Is(Name, "ChildCount")) {
             V = {'i', "", "", static_cast<std::int32_t>(Children(O).size()), 0};
         } else {
             return false;
         }
         return true;
     }
-    if (Interface == IfApplication && O.Kind == TKind::Root) {
-        if (Name == "ToolkitName")
+    if (Is(Interface, IfApplication) && O.Kind == TKind::Root) {
+        if (Is(Name, "ToolkitName"))
             V = {'s', "Setup", "", 0, 0};
-        else if (Name == "Version")
+        else if (Is(Name, "Version"))
             V = {'s', "1.0", "", 0, 0};
-        else if (Name == "AtspiVersion")
+        else if (Is(Name, "AtspiVersion"))
             V = {'s', "2.1", "", 0, 0};
-        else if (Name == "Id")
+        else if (Is(Name, "Id"))
             V = {'i', "", "", FId, 0};
         else
             return false;
         return true;
     }
-    if (Interface == IfAction && Role(O) == RolePushButton && Name == "NActions") {
+    if (Is(Interface, IfAction) && Role(O) == RolePushButton && Is(Name, "NActions")) {
         V = {'i', "", "", 1, 0};
         return true;
     }
     const TAccessibleItem* Item = ItemOf(O);
-    if (Interface == IfValue && Item && Item->Role == TAccessibleRole::ProgressBar) {
-        if (Name == "MinimumValue")
+    if (Is(Interface, IfValue) && Item && Item->Role == TAccessibleRole::ProgressBar) {
+        if (Is(Name, "MinimumValue"))
             V = {'d', "", "", 0, static_cast<double>(Item->Min)};
-        else if (Name == "MaximumValue")
+        else if (Is(Name, "MaximumValue"))
             V = {'d', "", "", 0, static_cast<double>(Item->Max)};
-        else if (Name == "CurrentValue")
+        else if (Is(Name, "CurrentValue"))
             V = {'d', "", "", 0, static_cast<double>(Item->Position)};
-        else if (Name == "MinimumIncrement")
+        else if (Is(Name, "MinimumIncrement"))
             V = {'d', "", "", 0, 1.0};
-        else if (Name == "Text")
+        else if (Is(Name, "Text"))
             V = {'s', "", "", 0, 0};
         else
             return false;
@@ -861,20 +871,26 @@ TRect TX11Access::Extents(const TObject& O, std::uint32_t CoordType) {
     return R;
 }
 
-std::vector<std::string> TX11Access::Interfaces(const TObject& O) {
+// Null-terminated.
+const char* const* TX11Access::Interfaces(const TObject& O) {
+    static const char* const Root[] = {IfAccessible, IfApplication, nullptr};
+    static const char* const Window[] = {IfAccessible, IfComponent, nullptr};
+    static const char* const Button[] = {IfAccessible, IfComponent, IfAction, nullptr};
+    static const char* const Label[] = {IfAccessible, IfComponent, nullptr};
+    static const char* const Bar[] = {IfAccessible, IfComponent, IfValue, nullptr};
+    static const char* const Cache[] = {IfCache, nullptr};
+    static const char* const None[] = {nullptr};
     switch (O.Kind) {
     case TKind::Root:
-        return {IfAccessible, IfApplication};
+        return Root;
     case TKind::Window:
-        return {IfAccessible, IfComponent};
+        return Window;
     case TKind::Item:
-        if (Role(O) == RoleProgressBar) return {IfAccessible, IfComponent, IfValue};
-        if (Role(O) == RoleLabel) return {IfAccessible, IfComponent};
-        return {IfAccessible, IfComponent, IfAction};
+        return Role(O) == RoleProgressBar ? Bar : Role(O) == RoleLabel ? Label : Button;
     case TKind::Cache:
-        return {IfCache};
+        return Cache;
     default:
-        return {};
+        return None;
     }
 }
 

@@ -49,7 +49,7 @@ class TX11Access {
     void Close();
     void Handle(DBusMessage* M);
     DBusMessage* Answer(DBusMessage* M, const TObject& O);
-    bool Property(const TObject& O, const std::string& Interface, const std::string& Name, TValue& V);
+    bool Property(const TObject& O, const char* Interface, const char* Name, TValue& V);
     void EmitFocus(TNativeWindow W, int Index, bool Focused);
     void Emit(const std::string& Path, const char* Interface, const char* Member, const char* Detail,
               std::int32_t Detail1);
@@ -65,7 +65,7 @@ class TX11Access {
     std::uint32_t Role(const TObject& O);
     std::string Name(const TObject& O);
     TRect Extents(const TObject& O, std::uint32_t CoordType);
-    std::vector<std::string> Interfaces(const TObject& O);
+    const char* const* Interfaces(const TObject& O);
 
     TX11Backend& FBackend;
     std::map<TNativeWindow, TItems> FItems;
