@@ -51,6 +51,7 @@ struct TDBus {
     const char* (*Member)(DBusMessage*);
     std::uint32_t (*ReplySerial)(DBusMessage*);
     TBool (*NoReply)(DBusMessage*);
+    void (*SetAutoStart)(DBusMessage*, TBool);
     TBool (*IterInit)(DBusMessage*, TIter*);
     void (*IterInitAppend)(DBusMessage*, TIter*);
     int (*ArgType)(TIter*);
@@ -95,6 +96,7 @@ const TDBus* DBus() {
                Load(L, D.Member, "dbus_message_get_member") &&
                Load(L, D.ReplySerial, "dbus_message_get_reply_serial") &&
                Load(L, D.NoReply, "dbus_message_get_no_reply") &&
+               Load(L, D.SetAutoStart, "dbus_message_set_auto_start") &&
                Load(L, D.IterInit, "dbus_message_iter_init") &&
                Load(L, D.IterInitAppend, "dbus_message_iter_init_append") &&
                Load(L, D.ArgType, "dbus_message_iter_get_arg_type") &&
@@ -245,8 +247,10 @@ void Disconnect(const TDBus& D, DBusConnection* C) {
 // Waits at most this long for the session bus's answers: the launcher's window takes no input meanwhile.
 constexpr int CallTimeout = 1000;
 
+// Never starts a service: asking whether the bus is on must not start its launcher on a desktop without one.
 DBusMessage* Call(const TDBus& D, DBusConnection* C, DBusMessage* M) {
     if (!M) return nullptr;
+    D.SetAutoStart(M, false);
     TDBusError E;
     D.ErrorInit(&E);
     DBusMessage* Reply = D.Call(C, M, CallTimeout, &E);
