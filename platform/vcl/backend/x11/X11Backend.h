@@ -119,8 +119,8 @@ class TX11Backend final : public TBackend {
     void PutImage(TNativeWindow W, TWin& Win, const TRect& Region);
     int MapState(TNativeWindow W); // IsViewable and the like, or -1 when the server did not answer
     TNativeWindow MainWindow();
-    const std::string&
-    WindowName(const TWin& Win) const; // the title rule: the main window's is the program's
+    // The title rule: the main window is named with the application title.
+    const std::string& WindowName(const TWin& Win) const;
     bool HasFocus(TNativeWindow W, const TWin& Win);
     void PassFocusOn(TNativeWindow Owner);
 
