@@ -1,264 +1,16 @@
 #include "X11Access.h"
 
 #include "X11Backend.h"
+#include "X11DBus.h"
 
 #include "X11Headers.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
+
+using namespace dbus;
 
 namespace {
-// libdbus's ABI, declared here: only the library itself is needed, opened by its soname.
-using TBool = std::uint32_t;
-struct TDBusError {
-    const char* Name;
-    const char* Message;
-    unsigned Flags;
-    void* Padding;
-};
-// Room for the library's iterator on every ABI (72 bytes on x86_64, 56 on i386).
-struct TIter {
-    void* Opaque[16];
-};
-constexpr int TypeInvalid = 0, TypeString = 's', TypePath = 'o', TypeInt32 = 'i', TypeUInt32 = 'u',
-              TypeInt16 = 'n', TypeBool = 'b', TypeDouble = 'd', TypeVariant = 'v', TypeArray = 'a',
-              TypeStruct = 'r', TypeDictEntry = 'e';
-constexpr int MethodCall = 1, MethodReturn = 2;
-
-struct TDBus {
-    DBusConnection* (*OpenPrivate)(const char*, TDBusError*);
-    TBool (*Register)(DBusConnection*, TDBusError*);
-    const char* (*UniqueName)(DBusConnection*);
-    void (*SetExitOnDisconnect)(DBusConnection*, TBool);
-    void (*CloseConnection)(DBusConnection*);
-    void (*UnrefConnection)(DBusConnection*);
-    TBool (*UnixFd)(DBusConnection*, int*);
-    TBool (*ReadWrite)(DBusConnection*, int);
-    DBusMessage* (*Pop)(DBusConnection*);
-    TBool (*Send)(DBusConnection*, DBusMessage*, std::uint32_t*);
-    void (*Flush)(DBusConnection*);
-    DBusMessage* (*Call)(DBusConnection*, DBusMessage*, int, TDBusError*);
-    TBool (*Connected)(DBusConnection*);
-    DBusMessage* (*NewCall)(const char*, const char*, const char*, const char*);
-    DBusMessage* (*NewReturn)(DBusMessage*);
-    DBusMessage* (*NewError)(DBusMessage*, const char*, const char*);
-    DBusMessage* (*NewSignal)(const char*, const char*, const char*);
-    void (*Unref)(DBusMessage*);
-    int (*Type)(DBusMessage*);
-    const char* (*Path)(DBusMessage*);
-    const char* (*Interface)(DBusMessage*);
-    const char* (*Member)(DBusMessage*);
-    std::uint32_t (*ReplySerial)(DBusMessage*);
-    TBool (*NoReply)(DBusMessage*);
-    void (*SetAutoStart)(DBusMessage*, TBool);
-    TBool (*IterInit)(DBusMessage*, TIter*);
-    void (*IterInitAppend)(DBusMessage*, TIter*);
-    int (*ArgType)(TIter*);
-    void (*GetBasic)(TIter*, void*);
-    TBool (*Next)(TIter*);
-    void (*Recurse)(TIter*, TIter*);
-    TBool (*AppendBasic)(TIter*, int, const void*);
-    TBool (*OpenContainer)(TIter*, int, const char*, TIter*);
-    TBool (*CloseContainer)(TIter*, TIter*);
-    void (*ErrorInit)(TDBusError*);
-    void (*ErrorFree)(TDBusError*);
-};
-
-template <typename T> bool Load(void* Library, T& Function, const char* Name) {
-    Function = reinterpret_cast<T>(dlsym(Library, Name));
-    return Function != nullptr;
-}
-
-// Loaded once, when the program first looks for the accessibility bus; null where libdbus is missing.
-const TDBus* DBus() {
-    static TDBus D;
-    static const bool Usable = [] {
-        void* L = dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_LOCAL);
-        return L && Load(L, D.OpenPrivate, "dbus_connection_open_private") &&
-               Load(L, D.Register, "dbus_bus_register") &&
-               Load(L, D.UniqueName, "dbus_bus_get_unique_name") &&
-               Load(L, D.SetExitOnDisconnect, "dbus_connection_set_exit_on_disconnect") &&
-               Load(L, D.CloseConnection, "dbus_connection_close") &&
-               Load(L, D.UnrefConnection, "dbus_connection_unref") &&
-               Load(L, D.UnixFd, "dbus_connection_get_unix_fd") &&
-               Load(L, D.ReadWrite, "dbus_connection_read_write") &&
-               Load(L, D.Pop, "dbus_connection_pop_message") && Load(L, D.Send, "dbus_connection_send") &&
-               Load(L, D.Flush, "dbus_connection_flush") &&
-               Load(L, D.Call, "dbus_connection_send_with_reply_and_block") &&
-               Load(L, D.Connected, "dbus_connection_get_is_connected") &&
-               Load(L, D.NewCall, "dbus_message_new_method_call") &&
-               Load(L, D.NewReturn, "dbus_message_new_method_return") &&
-               Load(L, D.NewError, "dbus_message_new_error") &&
-               Load(L, D.NewSignal, "dbus_message_new_signal") && Load(L, D.Unref, "dbus_message_unref") &&
-               Load(L, D.Type, "dbus_message_get_type") && Load(L, D.Path, "dbus_message_get_path") &&
-               Load(L, D.Interface, "dbus_message_get_interface") &&
-               Load(L, D.Member, "dbus_message_get_member") &&
-               Load(L, D.ReplySerial, "dbus_message_get_reply_serial") &&
-               Load(L, D.NoReply, "dbus_message_get_no_reply") &&
-               Load(L, D.SetAutoStart, "dbus_message_set_auto_start") &&
-               Load(L, D.IterInit, "dbus_message_iter_init") &&
-               Load(L, D.IterInitAppend, "dbus_message_iter_init_append") &&
-               Load(L, D.ArgType, "dbus_message_iter_get_arg_type") &&
-               Load(L, D.GetBasic, "dbus_message_iter_get_basic") &&
-               Load(L, D.Next, "dbus_message_iter_next") && Load(L, D.Recurse, "dbus_message_iter_recurse") &&
-               Load(L, D.AppendBasic, "dbus_message_iter_append_basic") &&
-               Load(L, D.OpenContainer, "dbus_message_iter_open_container") &&
-               Load(L, D.CloseContainer, "dbus_message_iter_close_container") &&
-               Load(L, D.ErrorInit, "dbus_error_init") && Load(L, D.ErrorFree, "dbus_error_free");
-    }();
-    return Usable ? &D : nullptr;
-}
-
-// Writes the arguments of one message.
-class TWriter {
-  public:
-    TWriter(const TDBus& D, DBusMessage* M) : FD(D) { FD.IterInitAppend(M, &FIter); }
-    TWriter(const TDBus& D, TWriter& Outer, int Type, const char* Signature) : FD(D), FOuter(&Outer) {
-        FD.OpenContainer(&Outer.FIter, Type, Signature, &FIter);
-    }
-    ~TWriter() {
-        if (FOuter) FD.CloseContainer(&FOuter->FIter, &FIter);
-    }
-    TWriter(const TWriter&) = delete;
-    TWriter& operator=(const TWriter&) = delete;
-
-    TWriter& String(const std::string& S) {
-        const char* P = S.c_str();
-        FD.AppendBasic(&FIter, TypeString, &P);
-        return *this;
-    }
-    TWriter& Path(const std::string& S) {
-        const char* P = S.c_str();
-        FD.AppendBasic(&FIter, TypePath, &P);
-        return *this;
-    }
-    TWriter& Int(std::int32_t V) { return Basic(TypeInt32, &V); }
-    TWriter& UInt(std::uint32_t V) { return Basic(TypeUInt32, &V); }
-    TWriter& Int16(std::int16_t V) { return Basic(TypeInt16, &V); }
-    TWriter& Boolean(bool B) {
-        const TBool V = B;
-        return Basic(TypeBool, &V);
-    }
-    TWriter& Double(double V) { return Basic(TypeDouble, &V); }
-    // An object's reference: its bus name and path.
-    TWriter& Ref(const std::string& Name, const std::string& ObjectPath) {
-        TWriter S(FD, *this, TypeStruct, nullptr);
-        S.String(Name).Path(ObjectPath);
-        return *this;
-    }
-
-  private:
-    TWriter& Basic(int Type, const void* V) {
-        FD.AppendBasic(&FIter, Type, V);
-        return *this;
-    }
-    const TDBus& FD;
-    TWriter* FOuter = nullptr;
-    TIter FIter;
-};
-
-// Reads the arguments of one message in order; a missing or mistyped one reads as zero or empty.
-class TReader {
-  public:
-    TReader(const TDBus& D, DBusMessage* M) : FD(D) { FMore = FD.IterInit(M, &FIter); }
-    std::string String() {
-        const char* S = nullptr;
-        if (FMore && (FD.ArgType(&FIter) == TypeString || FD.ArgType(&FIter) == TypePath))
-            FD.GetBasic(&FIter, &S);
-        Skip();
-        return S ? S : "";
-    }
-    std::int32_t Int() {
-        std::int32_t V = 0;
-        if (FMore && (FD.ArgType(&FIter) == TypeInt32 || FD.ArgType(&FIter) == TypeUInt32))
-            FD.GetBasic(&FIter, &V);
-        Skip();
-        return V;
-    }
-    // A variant's number.
-    std::int32_t VariantInt() {
-        std::int32_t V = 0;
-        if (FMore && FD.ArgType(&FIter) == TypeVariant) {
-            TIter Inner;
-            FD.Recurse(&FIter, &Inner);
-            if (FD.ArgType(&Inner) == TypeInt32) FD.GetBasic(&Inner, &V);
-        }
-        Skip();
-        return V;
-    }
-    // A variant's boolean.
-    bool VariantBool() {
-        TBool V = 0;
-        if (FMore && FD.ArgType(&FIter) == TypeVariant) {
-            TIter Inner;
-            FD.Recurse(&FIter, &Inner);
-            if (FD.ArgType(&Inner) == TypeBool) FD.GetBasic(&Inner, &V);
-        }
-        Skip();
-        return V != 0;
-    }
-    // A reference (so): its name and path.
-    bool Ref(std::string& Name, std::string& ObjectPath) {
-        if (!FMore || FD.ArgType(&FIter) != TypeStruct) return false;
-        TIter Inner;
-        FD.Recurse(&FIter, &Inner);
-        const char *N = nullptr, *P = nullptr;
-        if (FD.ArgType(&Inner) == TypeString) FD.GetBasic(&Inner, &N);
-        if (FD.Next(&Inner) && FD.ArgType(&Inner) == TypePath) FD.GetBasic(&Inner, &P);
-        Skip();
-        if (!N || !P) return false;
-        Name = N;
-        ObjectPath = P;
-        return true;
-    }
-
-  private:
-    void Skip() {
-        if (FMore) FMore = FD.Next(&FIter);
-    }
-    const TDBus& FD;
-    TIter FIter;
-    bool FMore = false;
-};
-
-// A connection of our own to the bus at that address, registered there; null when there is none.
-DBusConnection* Connect(const TDBus& D, const char* Address) {
-    TDBusError E;
-    D.ErrorInit(&E);
-    DBusConnection* C = D.OpenPrivate(Address, &E);
-    if (C) {
-        D.SetExitOnDisconnect(C, false); // a bus that goes away is no reason for the launcher to end
-        if (!D.Register(C, &E)) {
-            D.CloseConnection(C);
-            D.UnrefConnection(C);
-            C = nullptr;
-        }
-    }
-    D.ErrorFree(&E);
-    return C;
-}
-
-void Disconnect(const TDBus& D, DBusConnection* C) {
-    D.CloseConnection(C);
-    D.UnrefConnection(C);
-}
-
-// Waits at most this long for the session bus's answers: the launcher's window takes no input meanwhile.
-constexpr int CallTimeout = 1000;
-
-// Never starts a service: asking whether the bus is on must not start its launcher on a desktop without one.
-DBusMessage* Call(const TDBus& D, DBusConnection* C, DBusMessage* M) {
-    if (!M) return nullptr;
-    D.SetAutoStart(M, false);
-    TDBusError E;
-    D.ErrorInit(&E);
-    DBusMessage* Reply = D.Call(C, M, CallTimeout, &E);
-    D.ErrorFree(&E);
-    D.Unref(M);
-    return Reply;
-}
-
 // One of at-spi2-core's switches on the session bus: org.a11y.Status.IsEnabled or ScreenReaderEnabled.
 bool Switch(const TDBus& D, DBusConnection* Session, const char* Name) {
     DBusMessage* M = D.NewCall("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get");
@@ -358,7 +110,7 @@ TX11Access::~TX11Access() {
 }
 
 void TX11Access::Close() {
-    if (FBus) Disconnect(*DBus(), FBus);
+    if (FBus) Disconnect(*Api(), FBus);
     FBus = nullptr;
     FFd = -1;
 }
@@ -370,7 +122,7 @@ void TX11Access::Start() {
     FStarted = true;
     const char* SessionAddress = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     if (!SessionAddress || !*SessionAddress) return;
-    const TDBus* D = DBus();
+    const TDBus* D = Api();
     if (!D) return;
     DBusConnection* Session = Connect(*D, SessionAddress);
     if (!Session) return;
@@ -398,7 +150,7 @@ void TX11Access::Start() {
 
 void TX11Access::Serve() {
     if (!FBus) return;
-    const TDBus& D = *DBus();
+    const TDBus& D = *Api();
     D.ReadWrite(FBus, 0);
     while (DBusMessage* M = D.Pop(FBus)) {
         Handle(M);
@@ -410,7 +162,7 @@ void TX11Access::Serve() {
 }
 
 void TX11Access::Handle(DBusMessage* M) {
-    const TDBus& D = *DBus();
+    const TDBus& D = *Api();
     if (D.Type(M) == MethodReturn && FEmbedSerial && D.ReplySerial(M) == FEmbedSerial) {
         TReader(D, M).Ref(FParentName, FParentPath);
         FEmbedded = true;
@@ -443,7 +195,7 @@ void AppendValue(const TDBus& D, TWriter& W, const char* Signature, const std::s
 
 // The reply to a method call on an object of ours, or null for a method it does not have.
 DBusMessage* TX11Access::Answer(DBusMessage* M, const TObject& O) {
-    const TDBus& D = *DBus();
+    const TDBus& D = *Api();
     const char* const Interface = D.Interface(M) ? D.Interface(M) : "";
     const char* const Member = D.Member(M) ? D.Member(M) : "";
     TReader In(D, M);
@@ -719,7 +471,7 @@ void TX11Access::SetItems(TNativeWindow W, std::vector<TAccessibleItem> Items, i
     if (Focused == Old || Focused < 0 || !FBus) return;
     if (Old >= 0) EmitFocus(W, Old, false);
     EmitFocus(W, Focused, true);
-    DBus()->Flush(FBus);
+    Api()->Flush(FBus);
 }
 
 // object:state-changed:focused, as screen readers listen for it.
@@ -731,7 +483,7 @@ void TX11Access::EmitFocus(TNativeWindow W, int Index, bool Focused) {
 // An event as readers listen for it: its kind, a detail and a number, nothing more.
 void TX11Access::Emit(const std::string& Path, const char* Interface, const char* Member, const char* Detail,
                       std::int32_t Detail1) {
-    const TDBus& D = *DBus();
+    const TDBus& D = *Api();
     DBusMessage* M = D.NewSignal(Path.c_str(), Interface, Member);
     if (!M) return;
     {
