@@ -50,6 +50,7 @@ void TProgressBar::Changed(int OldFilled) {
     H->InvalidateRect({O.X + 1 + std::min(OldFilled, NewFilled), O.Y + 1,
                        O.X + 1 + std::max(OldFilled, NewFilled), O.Y + Height() - 1});
     H->Update(); // nothing while the form is hidden
+    H->AccessibleChanged();
 }
 
 void TProgressBar::Paint(TCanvas& Canvas) {

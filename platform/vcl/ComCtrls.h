@@ -21,6 +21,13 @@ class TProgressBar : public TGraphicControl {
     void SetPosition(std::int32_t Value);
     // The width in pixels of the filled part for the current values.
     int FilledWidth() const;
+    bool Describe(TAccessibleItem& Item) const override {
+        Item.Role = TAccessibleRole::ProgressBar;
+        Item.Min = FMin;
+        Item.Max = FMax;
+        Item.Position = FPosition;
+        return true;
+    }
 
   protected:
     void Paint(TCanvas& Canvas) override;

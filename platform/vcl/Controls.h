@@ -4,6 +4,7 @@
 #include "vcl/Classes.h"
 #include "vcl/Graphics.h"
 #include "vcl/Types.h"
+#include "vcl/backend/Backend.h"
 
 #include <vector>
 
@@ -26,6 +27,8 @@ class TControlHost {
     virtual TControl* CaptureControl() const = 0;
     virtual void SetCaptureControl(TControl* C) = 0;
     virtual void ControlDestroying(TControl* C) = 0;
+    // What a screen reader reads of a control changed (a progress bar's position).
+    virtual void AccessibleChanged() {}
 
   protected:
     ~TControlHost() = default;
@@ -90,6 +93,11 @@ class TControl : public TComponent {
     virtual void FontChanged() {}
     // What a control that has no parent offers the controls on it: nothing, unless it is a form.
     virtual TControlHost* ControlHost() { return nullptr; }
+    // What a screen reader is to see of the control: false when nothing (a picture, a panel). The bounds are
+    // the form's to fill.
+    virtual bool Describe(TAccessibleItem&) const { return false; }
+    // A screen reader's press of a control described as a push button.
+    virtual void AccessiblePress() {}
 
   protected:
     virtual void Click() {}

@@ -65,6 +65,18 @@ void TMessageForm::Paint(TCanvas& Canvas) {
     }
 }
 
+// The text it paints itself, then its button.
+void TMessageForm::DescribeAccessible(std::vector<TAccessibleItem>& Items, std::vector<TControl*>& Controls) {
+    TAccessibleItem Text;
+    Text.Role = TAccessibleRole::Label;
+    Text.Name = FText;
+    const int Lines = static_cast<int>(FLines.size());
+    Text.Bounds = Bounds(FTextLeft, Margin, Width() - FTextLeft - Margin, FLineHeight * Lines);
+    Items.push_back(std::move(Text));
+    Controls.push_back(nullptr);
+    TForm::DescribeAccessible(Items, Controls);
+}
+
 void TMessageForm::DoKey(unsigned KeyCode) {
     if (KeyCode == KeyReturn || KeyCode == KeyEscape) SetModalResult(mrOk);
 }

@@ -17,6 +17,7 @@ class TMessageForm : public TForm {
     TWindowKind WindowKind() const override { return TWindowKind::Dialog; }
     void Paint(TCanvas& Canvas) override;
     void DoKey(unsigned KeyCode) override;
+    void DescribeAccessible(std::vector<TAccessibleItem>& Items, std::vector<TControl*>& Controls) override;
 
   private:
     void OkClick(TObject* Sender);

@@ -170,7 +170,35 @@ void TForm::CreateHandle() {
     FHandle = Backend().CreateNativeWindow(WindowKind(), BoundsRect(), FCaption, OwnerWindow);
     FBuffer.Resize(Width(), Height());
     FShapeSet = false;
-    if (FKeyFocus) FKeyFocus->HandleCreated();
+    if (FKeyFocus)
+        FKeyFocus->HandleCreated();
+    else
+        PublishAccessible();
+}
+
+void TForm::DescribeAccessible(std::vector<TAccessibleItem>& Items, std::vector<TControl*>& Controls) {
+    auto Walk = [&](auto& Self, TWinControl& Container) -> void {
+        for (int I = 0; I < Container.ControlCount(); ++I) {
+            TControl* C = Container.Controls(I);
+            TAccessibleItem Item;
+            if (C->Visible() && C->Describe(Item)) {
+                const TPoint O = C->FormOrigin();
+                Item.Bounds = Bounds(O.X, O.Y, C->Width(), C->Height());
+                Items.push_back(std::move(Item));
+                Controls.push_back(C);
+            }
+            if (auto* W = dynamic_cast<TWinControl*>(C)) Self(Self, *W);
+        }
+    };
+    Walk(Walk, *this);
+}
+
+void TForm::PublishAccessible() {
+    if (!FHandle || FKeyFocus) return;
+    std::vector<TAccessibleItem> Items;
+    FDescribed.clear();
+    DescribeAccessible(Items, FDescribed);
+    if (!Items.empty()) Backend().SetAccessibleItems(FHandle, std::move(Items), -1);
 }
 
 void TForm::SetKeyFocus(std::unique_ptr<TFormKeys> Value) {
@@ -304,6 +332,13 @@ void TForm::DispatchEvent(const TBackendEvent& Event) {
         break;
     case TBackendEvent::Key:
         if (!FKeyFocus || !FKeyFocus->KeyDown(Event.KeyCode, Event.Shift)) DoKey(Event.KeyCode);
+        break;
+    case TBackendEvent::Press:
+        if (FKeyFocus)
+            FKeyFocus->PressItem(Event.Item);
+        else if (Event.Item >= 0 && Event.Item < static_cast<int>(FDescribed.size()) &&
+                 FDescribed[Event.Item] && FInputEnabled)
+            FDescribed[Event.Item]->AccessiblePress();
         break;
     case TBackendEvent::CloseRequest:
         Close();

@@ -27,6 +27,8 @@ class TFormKeys {
     virtual bool KeyDown(unsigned KeyCode, bool Shift) = 0;
     // The form's window now exists.
     virtual void HandleCreated() = 0;
+    // An assistive program pressed the item of that index.
+    virtual void PressItem(int Index) = 0;
 };
 
 // A control with a native window of its own: it composes its children into a pixel buffer and presents it.
@@ -103,6 +105,9 @@ class TForm : public TWinControl {
     void WndProc(TMessage& Message) override;
     void Paint(TCanvas& Canvas) override;
     virtual void DoKey(unsigned) {}
+    // What a screen reader is to see of the form: its controls that describe themselves, in child order, with
+    // the control each item stands for. A form adds what it paints itself, with no control.
+    virtual void DescribeAccessible(std::vector<TAccessibleItem>& Items, std::vector<TControl*>& Controls);
 
     TBackend& Backend() const;
 
@@ -120,12 +125,15 @@ class TForm : public TWinControl {
         TControl* CaptureControl() const override;
         void SetCaptureControl(TControl* C) override;
         void ControlDestroying(TControl* C) override;
+        void AccessibleChanged() override { F.PublishAccessible(); }
 
       private:
         TForm& F;
     };
 
     void CreateHandle();
+    // Tells the window the described controls, unless the form's key focus tells its own areas.
+    void PublishAccessible();
     void CenterOnScreen();
     void SetVisibleFlag(bool Value) override;
     void PaintInvalid(); // into the buffer only
@@ -153,6 +161,7 @@ class TForm : public TWinControl {
     std::int64_t FLastPressTime = 0;
     TPoint FLastPressPos;
     std::unique_ptr<TFormKeys> FKeyFocus;
+    std::vector<TControl*> FDescribed; // what each published item stands for
 };
 
 // The form's own settings, as the root object of a layout sets them.

@@ -58,6 +58,10 @@ bool TKeyFocus::KeyDown(unsigned KeyCode, bool Shift) {
     }
 }
 
+void TKeyFocus::PressItem(int Index) {
+    if (TakesKeys() && Index >= 0 && Index < static_cast<int>(FAreas.size())) Press(FAreas[Index]);
+}
+
 void TKeyFocus::Move(int Step) {
     if (FAreas.empty()) return;
     const int N = static_cast<int>(FAreas.size());

@@ -29,6 +29,8 @@ class TKeyFocus final : public TFormKeys {
     TControl* Focused() const { return FFocused < 0 ? nullptr : FAreas[FFocused]; }
     // Tells the form's window the areas and the focus.
     void HandleCreated() override { Publish(); }
+    // A screen reader's press: what Enter does on that area, under the same conditions.
+    void PressItem(int Index) override;
     // How long a key press shows the pressed look.
     static constexpr int PressTime = 150;
 

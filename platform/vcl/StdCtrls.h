@@ -17,6 +17,11 @@ class TLabel : public TGraphicControl {
     // Sizes the label to its text, when AutoSize is on.
     void AdjustBounds();
     void FontChanged() override;
+    bool Describe(TAccessibleItem& Item) const override {
+        Item.Role = TAccessibleRole::Label;
+        Item.Name = FCaption;
+        return true;
+    }
 
   protected:
     void Paint(TCanvas& Canvas) override;
@@ -36,6 +41,11 @@ class TButton : public TGraphicControl {
     void SetDefault(bool Value) { FDefault = Value; }
     TNotifyEvent OnClick;
     void WndProc(TMessage& Message) override;
+    bool Describe(TAccessibleItem& Item) const override {
+        Item.Name = FCaption;
+        return true;
+    }
+    void AccessiblePress() override { Click(); }
 
   protected:
     void Paint(TCanvas& Canvas) override;

@@ -222,4 +222,42 @@ TEST_F(KeyFocusTest, KeysDoNothingBehindAMessageBox) {
         EXPECT_TRUE(F->Clicks.empty());
     }
 }
+// A screen reader's press of an item (its "click" action) is Enter on that area, in reading order, without
+// moving the focus; an index out of range or a press behind a message box does nothing.
+TEST_F(KeyFocusTest, AssistivePressIsEnterOnThatArea) {
+    auto Press = [&](int Item) {
+        TBackendEvent E;
+        E.Kind = TBackendEvent::Press;
+        E.Window = F->Handle();
+        E.Item = Item;
+        H->Queue(E);
+        Settle();
+    };
+    Press(1);
+    ASSERT_EQ(F->Clicks.size(), 1u);
+    EXPECT_EQ(F->Clicks[0].first, F->HoverBevel1);
+    EXPECT_EQ(F->Clicks[0].second, Pressed);
+    EXPECT_EQ(Focused(), nullptr);
+    Advance(TKeyFocus::PressTime);
+    EXPECT_EQ(Look(F->HoverBevel1), AtRest);
+    F->Clicks.clear();
+    Press(-1);
+    Press(3);
+    EXPECT_TRUE(F->Clicks.empty());
+
+    H->NativeMessageBoxes = false;
+    int Waits = 0;
+    H->OnWait = [&] {
+        if (Waits++ > 0) return;
+        TBackendEvent E;
+        E.Kind = TBackendEvent::Press;
+        E.Window = F->Handle();
+        E.Item = 2;
+        H->Queue(E);
+        H->PressKey(Return);
+    };
+    Application->MessageBox("Text", "Caption");
+    H->OnWait = nullptr;
+    EXPECT_TRUE(F->Clicks.empty());
+}
 } // namespace

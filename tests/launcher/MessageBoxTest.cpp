@@ -136,4 +136,32 @@ TEST_F(MessageBoxTest, PlainMessageHasNoIcon) {
     ShowPlainMessage("ErrorCode: #0");
     EXPECT_NE(Corner, 0xFF0000u);
 }
+// What a screen reader reads of the box: its text (a label over the text's lines) and its OK button, whose
+// press closes the box.
+TEST_F(MessageBoxTest, ReadByScreenReadersAndClosedByTheirPress) {
+    std::vector<TAccessibleItem> Items;
+    int Waits = 0;
+    H->OnWait = [&] {
+        if (Waits++ > 0) return;
+        const TNativeWindow Box = H->TopWindow(TWindowKind::Dialog);
+        ASSERT_NE(Box, 0u);
+        Items = H->Window(Box)->Accessible;
+        TBackendEvent E;
+        E.Kind = TBackendEvent::Press;
+        E.Window = Box;
+        E.Item = 0; // the text: nothing to press
+        H->Queue(E);
+        E.Item = 1;
+        H->Queue(E);
+    };
+    EXPECT_EQ(Application->MessageBox("Line one\nLine two", "Setup"), IDOK);
+    EXPECT_EQ(Waits, 1) << "closed by the press, without waiting again";
+    ASSERT_EQ(Items.size(), 2u);
+    EXPECT_EQ(Items[0].Role, TAccessibleRole::Label);
+    EXPECT_EQ(Items[0].Name, "Line one\nLine two");
+    EXPECT_EQ(Items[0].Bounds.Left, 12);
+    EXPECT_GT(Items[0].Bounds.Height(), 0);
+    EXPECT_EQ(Items[1].Role, TAccessibleRole::PushButton);
+    EXPECT_EQ(Items[1].Name, "OK");
+}
 } // namespace

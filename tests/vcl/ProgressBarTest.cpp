@@ -114,4 +114,23 @@ TEST_F(ProgressBarTest, PanelAndLabel) {
     EXPECT_EQ(H->Pixel(W, 5, 5), Face);
     EXPECT_EQ(H->Pixel(W, 8 + 1, 8 + 3), 0x000000u); // the label's first character
 }
+
+// What a screen reader reads of the progress window: its text and its bar with range and position, told
+// again whenever the drawn bar moves.
+TEST_F(ProgressBarTest, ReadByScreenReaders) {
+    F->Label1->SetCaption("Inicializace...");
+    Bar->SetParams(0, 215 * 4);
+    F->Show();
+    const auto& Items = H->Window(F->Handle())->Accessible;
+    ASSERT_EQ(Items.size(), 2u);
+    EXPECT_EQ(Items[0].Role, TAccessibleRole::Label);
+    EXPECT_EQ(Items[0].Name, "Inicializace...");
+    EXPECT_EQ(Items[0].Bounds, F->Label1->BoundsRect());
+    EXPECT_EQ(Items[1].Role, TAccessibleRole::ProgressBar);
+    EXPECT_EQ(Items[1].Bounds, Bounds(8, 24, 217, 16));
+    EXPECT_EQ(Items[1].Max, 215 * 4);
+    EXPECT_EQ(Items[1].Position, 0);
+    Bar->SetPosition(8);
+    EXPECT_EQ(H->Window(F->Handle())->Accessible[1].Position, 8);
+}
 } // namespace

@@ -31,6 +31,7 @@ struct TBackendEvent {
         CloseRequest, // the window system asks Window to close
         Terminate,    // the session ends or the process was asked to stop (SIGTERM, SIGINT, SIGHUP)
         Activate,     // Window became the active window (or 0: none of ours is)
+        Press,        // an assistive program pressed item Item of Window's accessible items
     };
     TKind Kind = None;
     TNativeWindow Window = 0;
@@ -38,17 +39,21 @@ struct TBackendEvent {
     int Button = 0;
     unsigned KeyCode = 0;
     bool Shift = false; // Key: a Shift key was held
+    int Item = 0;       // Press: its index in SetAccessibleItems' list
     TRect Rect;
     // When the input happened, in milliseconds of the window system's own clock (not Now()'s): only the
     // difference between two events' stamps counts, taken modulo 2^32, as Windows' and X's clocks wrap.
     std::uint32_t Time = 0;
 };
 
-// A windowless control as a screen reader is to see it: its name and place (client coordinates of its
-// window). Every such item is a push button.
+// A windowless control as a screen reader is to see it: what it is, its name (a button's or a label's text)
+// and place (client coordinates of its window), and a progress bar's range and position.
+enum class TAccessibleRole : std::uint8_t { PushButton, Label, ProgressBar };
 struct TAccessibleItem {
     std::string Name; // Windows-1250
     TRect Bounds;
+    TAccessibleRole Role = TAccessibleRole::PushButton;
+    std::int32_t Min = 0, Max = 0, Position = 0;
 };
 
 class TBackend : public TTextEngine {
@@ -121,8 +126,10 @@ class TBackend : public TTextEngine {
     // Clock: milliseconds from an arbitrary start, never going back.
     virtual std::int64_t Now() = 0;
 
-    // Accessibility: the window's windowless push areas, in reading order, and the index of the one with the
-    // keyboard focus (-1: none). Told again whenever the focus moves; a move onto an item is announced.
+    // Accessibility: the window's windowless controls (its push areas in reading order, or what a progress
+    // window or a message box shows), and the index of the one with the keyboard focus (-1: none). Told again
+    // whenever the focus moves; a move onto an item is announced. An assistive program's press of an item
+    // comes back as a Press event.
     virtual void SetAccessibleItems(TNativeWindow /*W*/, std::vector<TAccessibleItem> /*Items*/,
                                     int /*Focused*/) {}
 

@@ -54,6 +54,18 @@ bool IsChild(const VARIANT& V) {
 }
 
 const TAccessibleState NoItems;
+
+// A progress bar's value as Windows' own bar gives it: the percentage done, "42%".
+std::string Percent(const TAccessibleItem& I) {
+    const long long Range = static_cast<long long>(I.Max) - I.Min;
+    long long P = Range > 0 ? (static_cast<long long>(I.Position) - I.Min) * 100 / Range : 0;
+    std::string Digits;
+    do {
+        Digits.insert(Digits.begin(), static_cast<char>('0' + P % 10));
+        P /= 10;
+    } while (P > 0);
+    return Digits + "%";
+}
 } // namespace
 
 class TWin32Accessible final : public IAccessible {
@@ -120,8 +132,11 @@ class TWin32Accessible final : public IAccessible {
     }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT Child, BSTR* Value) override {
         if (!IsChild(Child)) return FStd->get_accValue(Child, Value);
+        const TAccessibleItem* I = Item(Child);
         if (Value) *Value = nullptr;
-        return DISP_E_MEMBERNOTFOUND;
+        if (!I || !Value || I->Role != TAccessibleRole::ProgressBar) return DISP_E_MEMBERNOTFOUND;
+        *Value = Api().AllocString(WideFromCp1250(Percent(*I)).c_str());
+        return *Value ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT Child, BSTR* Text) override {
         if (!IsChild(Child)) return FStd->get_accDescription(Child, Text);
@@ -132,14 +147,24 @@ class TWin32Accessible final : public IAccessible {
         if (!IsChild(Child)) return FStd->get_accRole(Child, Role);
         if (!Item(Child) || !Role) return E_INVALIDARG;
         Role->vt = VT_I4;
-        Role->lVal = ROLE_SYSTEM_PUSHBUTTON;
+        switch (Item(Child)->Role) {
+        case TAccessibleRole::Label:
+            Role->lVal = ROLE_SYSTEM_STATICTEXT;
+            break;
+        case TAccessibleRole::ProgressBar:
+            Role->lVal = ROLE_SYSTEM_PROGRESSBAR;
+            break;
+        default:
+            Role->lVal = ROLE_SYSTEM_PUSHBUTTON;
+        }
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT Child, VARIANT* State) override {
         if (!IsChild(Child)) return FStd->get_accState(Child, State);
         if (!Item(Child) || !State) return E_INVALIDARG;
         State->vt = VT_I4;
-        State->lVal = STATE_SYSTEM_FOCUSABLE;
+        State->lVal =
+            Item(Child)->Role == TAccessibleRole::PushButton ? STATE_SYSTEM_FOCUSABLE : STATE_SYSTEM_READONLY;
         if (Child.lVal - 1 == Items().Focused && GetForegroundWindow() == FWindow)
             State->lVal |= STATE_SYSTEM_FOCUSED;
         return S_OK;

@@ -10,11 +10,13 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 struct _XDisplay;
 struct _XGC;
+class TX11Access;
 
 namespace x11 {
 // What the signal handler and Xlib's error hooks share with the back end: they cannot reach the back end's
@@ -65,7 +67,10 @@ class TX11Backend final : public TBackend {
 
     std::int64_t Now() override;
 
+    void SetAccessibleItems(TNativeWindow W, std::vector<TAccessibleItem> Items, int Focused) override;
+
   private:
+    friend class TX11Access; // reads the windows and queues the presses of screen readers
     struct TWin {
         TWindowKind Kind = TWindowKind::Normal;
         TNativeWindow Owner = 0;
@@ -114,6 +119,8 @@ class TX11Backend final : public TBackend {
     void PutImage(TNativeWindow W, TWin& Win, const TRect& Region);
     int MapState(TNativeWindow W); // IsViewable and the like, or -1 when the server did not answer
     TNativeWindow MainWindow();
+    // The title rule: the main window is named with the application title.
+    const std::string& WindowName(const TWin& Win) const;
     bool HasFocus(TNativeWindow W, const TWin& Win);
     void PassFocusOn(TNativeWindow Owner);
 
@@ -131,6 +138,9 @@ class TX11Backend final : public TBackend {
     // Events (X11Input.cpp).
     bool Translate(void* XEvent, TBackendEvent& Event);
     bool TakeSignal();
+    void ServeAccess(bool MayStart); // the accessibility bus: joined after the first frame, then answered
+    int AccessFd() const;
+    std::string RootProperty(const char* Name); // a text property of the root window, or empty
     TNativeWindow OurTopLevel(unsigned long XWindow);
     unsigned long CursorFor(TCursor Shape);
 
@@ -152,4 +162,5 @@ class TX11Backend final : public TBackend {
     TExtensionInfo FExtensions[eExtensionCount];
     int FPixelsPerInch = 96;
     TX11Text FText;
+    std::unique_ptr<TX11Access> FAccess; // made when the toolkit first tells accessible items
 };

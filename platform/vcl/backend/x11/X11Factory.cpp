@@ -1,5 +1,7 @@
 #include "X11Backend.h"
 
+#include "X11Access.h"
+
 #include "vcl/SysUtils.h"
 
 #include "X11Headers.h"

@@ -171,6 +171,7 @@ bool TX11Backend::StopRequested() {
     if (T - FConnectionChecked >= 100) {
         FConnectionChecked = T;
         XEventsQueued(FDisplay, QueuedAfterReading); // a closed connection is found here
+        ServeAccess(false);
     }
     return x11::Shared.DisplayLost;
 }
@@ -207,15 +208,18 @@ bool TX11Backend::WaitEvent(TBackendEvent& Event, std::int64_t Deadline) {
             FQueue.pop_front();
             return true;
         }
+        ServeAccess(true); // may queue a screen reader's press
+        if (!FQueue.empty()) continue;
         int Timeout = -1;
         if (Deadline >= 0) {
             std::int64_t Left = Deadline - Now();
             if (Left <= 0) return false;
             Timeout = static_cast<int>(std::min<std::int64_t>(Left, 1 << 30));
         }
-        pollfd Fds[2] = {{x11::Shared.SignalPipe[0], POLLIN, 0},
-                         {x11::Shared.DisplayLost ? -1 : ConnectionNumber(FDisplay), POLLIN, 0}};
-        if (poll(Fds, 2, Timeout) < 0 && errno != EINTR) return false;
+        pollfd Fds[3] = {{x11::Shared.SignalPipe[0], POLLIN, 0},
+                         {x11::Shared.DisplayLost ? -1 : ConnectionNumber(FDisplay), POLLIN, 0},
+                         {AccessFd(), POLLIN, 0}};
+        if (poll(Fds, 3, Timeout) < 0 && errno != EINTR) return false;
     }
 }
 

@@ -119,10 +119,14 @@ void TX11Backend::SetSizeHints(TNativeWindow W, const TRect& Bounds) {
     XFree(Size);
 }
 
+// The program's one taskbar entry is its main window, named with the application title.
+const std::string& TX11Backend::WindowName(const TWin& Win) const {
+    const bool Main = Win.Kind == TWindowKind::Normal && Win.Owner == 0 && FTitleSet;
+    return Main ? FTitle : Win.Caption;
+}
+
 void TX11Backend::SetNames(TNativeWindow W, const TWin& Win) {
-    // The program's one taskbar entry is its main window, named with the application title.
-    bool Main = Win.Kind == TWindowKind::Normal && Win.Owner == 0 && FTitleSet;
-    const std::string& Text = Main ? FTitle : Win.Caption;
+    const std::string& Text = WindowName(Win);
     std::string Utf8 = ToUtf8(Text), Latin1 = ToLatin1(Text);
     XChangeProperty(FDisplay, W, FAtoms[aNetWmName], FAtoms[aUtf8String], 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(Utf8.data()), static_cast<int>(Utf8.size()));

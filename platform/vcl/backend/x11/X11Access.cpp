@@ -1,0 +1,686 @@
+#include "X11Access.h"
+
+#include "X11Backend.h"
+#include "X11DBus.h"
+
+#include "X11Headers.h"
+
+#include <cstdlib>
+#include <cstring>
+
+using namespace dbus;
+
+namespace {
+// One of at-spi2-core's switches on the session bus: org.a11y.Status.IsEnabled or ScreenReaderEnabled.
+bool Switch(const TDBus& D, DBusConnection* Session, const char* Name) {
+    DBusMessage* M = D.NewCall("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get");
+    if (!M) return false;
+    TWriter(D, M).String("org.a11y.Status").String(Name);
+    DBusMessage* Reply = Call(D, Session, M);
+    if (!Reply) return false;
+    const bool On = TReader(D, Reply).VariantBool();
+    D.Unref(Reply);
+    return On;
+}
+
+std::string BusAddress(const TDBus& D, DBusConnection* Session) {
+    DBusMessage* Reply =
+        Call(D, Session, D.NewCall("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"));
+    if (!Reply) return {};
+    std::string Address = TReader(D, Reply).String();
+    D.Unref(Reply);
+    return Address;
+}
+
+std::string Utf8(const std::string& Text) {
+    std::string Out;
+    for (unsigned char C : Text) {
+        const char32_t U = TX11Text::FromCp1250(C);
+        if (U < 0x80) {
+            Out += static_cast<char>(U);
+        } else if (U < 0x800) {
+            Out += static_cast<char>(0xC0 | (U >> 6));
+            Out += static_cast<char>(0x80 | (U & 0x3F));
+        } else {
+            Out += static_cast<char>(0xE0 | (U >> 12));
+            Out += static_cast<char>(0x80 | ((U >> 6) & 0x3F));
+            Out += static_cast<char>(0x80 | (U & 0x3F));
+        }
+    }
+    return Out;
+}
+
+const char* const RootPath = "/org/a11y/atspi/accessible/root";
+const char* const ObjectPrefix = "/org/a11y/atspi/accessible/";
+const char* const NullPath = "/org/a11y/atspi/null";
+const char* const CachePath = "/org/a11y/atspi/cache";
+const char* const IfAccessible = "org.a11y.atspi.Accessible";
+const char* const IfApplication = "org.a11y.atspi.Application";
+const char* const IfComponent = "org.a11y.atspi.Component";
+const char* const IfAction = "org.a11y.atspi.Action";
+const char* const IfCache = "org.a11y.atspi.Cache";
+const char* const IfValue = "org.a11y.atspi.Value";
+const char* const IfProperties = "org.freedesktop.DBus.Properties";
+const char* const IfIntrospectable = "org.freedesktop.DBus.Introspectable";
+
+// AT-SPI's numbers for roles, states and layers.
+constexpr std::uint32_t RoleAlert = 2, RoleFrame = 23, RoleLabel = 29, RoleProgressBar = 42,
+                        RolePushButton = 43, RoleWindow = 69, RoleApplication = 75;
+constexpr int StateActive = 1, StateEnabled = 8, StateFocusable = 11, StateFocused = 12, StateModal = 16,
+              StateSensitive = 24, StateShowing = 25, StateVisible = 30;
+constexpr std::uint32_t LayerWidget = 3, LayerWindow = 7;
+constexpr std::uint32_t CoordScreen = 0, CoordWindow = 1;
+
+bool Is(const char* A, const char* B) {
+    return std::strcmp(A, B) == 0;
+}
+
+const char* RoleName(std::uint32_t Role) {
+    switch (Role) {
+    case RoleAlert:
+        return "alert";
+    case RoleFrame:
+        return "frame";
+    case RoleLabel:
+        return "label";
+    case RoleProgressBar:
+        return "progress bar";
+    case RolePushButton:
+        return "push button";
+    case RoleWindow:
+        return "window";
+    case RoleApplication:
+        return "application";
+    default:
+        return "unknown";
+    }
+}
+} // namespace
+
+// A property's value: a string, a number or a reference.
+struct TX11Access::TValue {
+    char Type = 0; // 's', 'i', 'd', '(' for a reference
+    std::string S, Path;
+    std::int32_t I = 0;
+    double D = 0;
+};
+
+TX11Access::~TX11Access() {
+    Close();
+}
+
+void TX11Access::Close() {
+    if (FBus) Disconnect(*Api(), FBus);
+    FBus = nullptr;
+    FFd = -1;
+}
+
+// Only a session whose switch is on is joined: a desktop without screen reader never sees the launcher on the
+// accessibility bus. Without a session bus nothing is loaded at all.
+void TX11Access::Start() {
+    if (FStarted) return;
+    FStarted = true;
+    const char* SessionAddress = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!SessionAddress || !*SessionAddress) return;
+    const TDBus* D = Api();
+    if (!D) return;
+    DBusConnection* Session = Connect(*D, SessionAddress);
+    if (!Session) return;
+    const bool On = Switch(*D, Session, "IsEnabled") || Switch(*D, Session, "ScreenReaderEnabled");
+    std::string Address = On ? BusAddress(*D, Session) : std::string();
+    Disconnect(*D, Session);
+    if (!On) return;
+    if (Address.empty()) Address = FBackend.RootProperty("AT_SPI_BUS");
+    if (Address.empty()) return;
+    FBus = Connect(*D, Address.c_str());
+    if (!FBus) return;
+    if (!D->UnixFd(FBus, &FFd)) {
+        Close();
+        return;
+    }
+    FUnique = D->UniqueName(FBus);
+    // The registry answers with the desktop, our root's parent; the answer is taken in Serve.
+    DBusMessage* M = D->NewCall("org.a11y.atspi.Registry", RootPath, "org.a11y.atspi.Socket", "Embed");
+    if (!M) return Close();
+    TWriter(*D, M).Ref(FUnique, RootPath);
+    D->Send(FBus, M, &FEmbedSerial);
+    D->Unref(M);
+    D->Flush(FBus);
+}
+
+void TX11Access::Serve() {
+    if (!FBus) return;
+    const TDBus& D = *Api();
+    D.ReadWrite(FBus, 0);
+    while (DBusMessage* M = D.Pop(FBus)) {
+        Handle(M);
+        D.Unref(M);
+    }
+    if (!D.Connected(FBus)) return Close();
+    FollowActive();
+    D.Flush(FBus);
+}
+
+void TX11Access::Handle(DBusMessage* M) {
+    const TDBus& D = *Api();
+    if (D.Type(M) == MethodReturn && FEmbedSerial && D.ReplySerial(M) == FEmbedSerial) {
+        TReader(D, M).Ref(FParentName, FParentPath);
+        FEmbedded = true;
+        return;
+    }
+    if (D.Type(M) != MethodCall) return;
+    const TObject O = Parse(D.Path(M));
+    DBusMessage* Reply = O.Kind == TKind::None
+                             ? D.NewError(M, "org.freedesktop.DBus.Error.UnknownObject", "No such object")
+                             : Answer(M, O);
+    if (!Reply) Reply = D.NewError(M, "org.freedesktop.DBus.Error.UnknownMethod", "No such method");
+    if (Reply && !D.NoReply(M)) D.Send(FBus, Reply, nullptr);
+    if (Reply) D.Unref(Reply);
+}
+
+namespace {
+void AppendValue(const TDBus& D, TWriter& W, const char* Signature, const std::string& S,
+                 const std::string& Path, std::int32_t I, double Number) {
+    TWriter V(D, W, TypeVariant, Signature);
+    if (*Signature == 's')
+        V.String(S);
+    else if (*Signature == 'i')
+        V.Int(I);
+    else if (*Signature == 'd')
+        V.Double(Number);
+    else
+        V.Ref(S, Path);
+}
+} // namespace
+
+// The reply to a method call on an object of ours, or null for a method it does not have.
+DBusMessage* TX11Access::Answer(DBusMessage* M, const TObject& O) {
+    const TDBus& D = *Api();
+    const char* const Interface = D.Interface(M) ? D.Interface(M) : "";
+    const char* const Member = D.Member(M) ? D.Member(M) : "";
+    TReader In(D, M);
+    auto Has = [&](const char* Name) {
+        for (const char* const* I = Interfaces(O); *I; ++I)
+            if (Is(*I, Name)) return true;
+        return false;
+    };
+    auto Reply = [&] { return D.NewReturn(M); };
+    auto ValueSignature = [](const TValue& V) {
+        return V.Type == 's' ? "s" : V.Type == 'i' ? "i" : V.Type == 'd' ? "d" : "(so)";
+    };
+
+    if (Is(Interface, IfProperties)) {
+        const std::string Of = In.String();
+        if (Is(Member, "Get")) {
+            TValue V;
+            if (!Property(O, Of.c_str(), In.String().c_str(), V)) return nullptr;
+            DBusMessage* R = Reply();
+            TWriter W(D, R);
+            AppendValue(D, W, ValueSignature(V), V.S, V.Path, V.I, V.D);
+            return R;
+        }
+        if (Is(Member, "GetAll")) {
+            static const char* const Accessible[] = {"Name",   "Description",  "Parent", "ChildCount",
+                                                     "Locale", "AccessibleId", nullptr};
+            static const char* const Application[] = {"ToolkitName", "Version", "AtspiVersion", "Id",
+                                                      nullptr};
+            static const char* const Action[] = {"NActions", nullptr};
+            static const char* const Value[] = {"MinimumValue", "MaximumValue", "MinimumIncrement",
+                                                "CurrentValue", "Text",         nullptr};
+            static const char* const None[] = {nullptr};
+            const char* const* Names = Of == IfAccessible    ? Accessible
+                                       : Of == IfApplication ? Application
+                                       : Of == IfAction      ? Action
+                                       : Of == IfValue       ? Value
+                                                             : None;
+            DBusMessage* R = Reply();
+            TWriter W(D, R);
+            TWriter Dict(D, W, TypeArray, "{sv}");
+            for (const char* const* Name = Names; *Name; ++Name) {
+                TValue V;
+                if (!Property(O, Of.c_str(), *Name, V)) continue;
+                TWriter Entry(D, Dict, TypeDictEntry, nullptr);
+                Entry.String(*Name);
+                AppendValue(D, Entry, ValueSignature(V), V.S, V.Path, V.I, V.D);
+            }
+            return R;
+        }
+        if (Is(Member, "Set")) {
+            // The registry numbers the applications it embeds; the number is kept and told back.
+            if (Of == IfApplication && O.Kind == TKind::Root && In.String() == "Id") FId = In.VariantInt();
+            return Reply();
+        }
+        return nullptr;
+    }
+    if (Is(Interface, IfIntrospectable) && Is(Member, "Introspect")) {
+        std::string Xml = "<node>";
+        for (const char* const* I = Interfaces(O); *I; ++I)
+            Xml += std::string("<interface name=\"") + *I + "\"/>";
+        Xml += "</node>";
+        DBusMessage* R = Reply();
+        TWriter(D, R).String(Xml);
+        return R;
+    }
+    if (!Has(Interface)) return nullptr;
+
+    if (Is(Interface, IfAccessible)) {
+        DBusMessage* R = Reply();
+        TWriter W(D, R);
+        const std::vector<TObject> Kids = Children(O);
+        if (Is(Member, "GetChildAtIndex")) {
+            const std::int32_t I = In.Int();
+            if (I >= 0 && I < static_cast<std::int32_t>(Kids.size()))
+                W.Ref(FUnique, PathOf(Kids[static_cast<size_t>(I)]));
+            else
+                W.Ref(FUnique, NullPath);
+        } else if (Is(Member, "GetChildren")) {
+            TWriter A(D, W, TypeArray, "(so)");
+            for (const TObject& K : Kids)
+                A.Ref(FUnique, PathOf(K));
+        } else if (Is(Member, "GetIndexInParent")) {
+            std::int32_t Index = -1;
+            if (O.Kind != TKind::Root) {
+                const std::vector<TObject> Siblings = Children(Parent(O));
+                for (size_t I = 0; I < Siblings.size(); ++I)
+                    if (PathOf(Siblings[I]) == PathOf(O)) Index = static_cast<std::int32_t>(I);
+            }
+            W.Int(Index);
+        } else if (Is(Member, "GetRelationSet")) {
+            TWriter A(D, W, TypeArray, "(ua(so))");
+        } else if (Is(Member, "GetRole")) {
+            W.UInt(Role(O));
+        } else if (Is(Member, "GetRoleName") || Is(Member, "GetLocalizedRoleName")) {
+            W.String(RoleName(Role(O)));
+        } else if (Is(Member, "GetState")) {
+            std::uint32_t Bits[2] = {0, 0};
+            auto Set = [&](int State) { Bits[State / 32] |= 1u << (State % 32); };
+            if (O.Kind != TKind::Root) {
+                const bool Active = FBackend.ActiveWindow() == O.Window;
+                for (int S : {StateEnabled, StateSensitive, StateShowing, StateVisible})
+                    Set(S);
+                if (O.Kind == TKind::Window && Active) Set(StateActive);
+                if (O.Kind == TKind::Window && Role(O) == RoleAlert) Set(StateModal);
+                if (O.Kind == TKind::Item && Role(O) == RolePushButton) {
+                    Set(StateFocusable);
+                    const TItems* Items = ItemsOf(O.Window);
+                    if (Active && Items && Items->Focused == O.Index) Set(StateFocused);
+                }
+            }
+            TWriter A(D, W, TypeArray, "u");
+            A.UInt(Bits[0]).UInt(Bits[1]);
+        } else if (Is(Member, "GetAttributes")) {
+            TWriter A(D, W, TypeArray, "{ss}");
+        } else if (Is(Member, "GetApplication")) {
+            W.Ref(FUnique, RootPath);
+        } else if (Is(Member, "GetInterfaces")) {
+            TWriter A(D, W, TypeArray, "s");
+            for (const char* const* I = Interfaces(O); *I; ++I)
+                A.String(*I);
+        } else {
+            D.Unref(R);
+            return nullptr;
+        }
+        return R;
+    }
+
+    if (Is(Interface, IfCache)) {
+        // Nothing cached ahead: readers ask each object what they need.
+        if (!Is(Member, "GetItems")) return nullptr;
+        DBusMessage* R = Reply();
+        TWriter W(D, R);
+        TWriter(D, W, TypeArray, "((so)(so)(so)iiassusau)");
+        return R;
+    }
+
+    if (Is(Interface, IfApplication)) {
+        if (!Is(Member, "GetLocale") && !Is(Member, "GetApplicationBusAddress")) return nullptr;
+        DBusMessage* R = Reply();
+        TWriter(D, R).String(""); // no bus of our own: readers use the accessibility bus
+        return R;
+    }
+
+    if (Is(Interface, IfComponent)) {
+        DBusMessage* R = Reply();
+        TWriter W(D, R);
+        if (Is(Member, "GetExtents")) {
+            const TRect E = Extents(O, static_cast<std::uint32_t>(In.Int()));
+            TWriter S(D, W, TypeStruct, nullptr);
+            S.Int(E.Left).Int(E.Top).Int(E.Width()).Int(E.Height());
+        } else if (Is(Member, "GetPosition")) {
+            const TRect E = Extents(O, static_cast<std::uint32_t>(In.Int()));
+            W.Int(E.Left).Int(E.Top);
+        } else if (Is(Member, "GetSize")) {
+            const TRect E = Extents(O, CoordWindow);
+            W.Int(E.Width()).Int(E.Height());
+        } else if (Is(Member, "Contains") || Is(Member, "GetAccessibleAtPoint")) {
+            const std::int32_t X = In.Int(), Y = In.Int();
+            const std::uint32_t Coords = static_cast<std::uint32_t>(In.Int());
+            if (Is(Member, "Contains")) {
+                W.Boolean(Extents(O, Coords).Contains({X, Y}));
+            } else {
+                std::string At = NullPath;
+                for (const TObject& K : Children(O))
+                    if (Extents(K, Coords).Contains({X, Y})) At = PathOf(K);
+                W.Ref(FUnique, At);
+            }
+        } else if (Is(Member, "GetLayer")) {
+            W.UInt(O.Kind == TKind::Window ? LayerWindow : LayerWidget);
+        } else if (Is(Member, "GetMDIZOrder")) {
+            W.Int16(0);
+        } else if (Is(Member, "GrabFocus")) {
+            W.Boolean(false);
+        } else if (Is(Member, "GetAlpha")) {
+            W.Double(1.0);
+        } else {
+            D.Unref(R);
+            return nullptr;
+        }
+        return R;
+    }
+
+    if (Is(Interface, IfAction)) {
+        // One action, "click": what a press does, done by the toolkit from its own loop.
+        const bool Valid = Is(Member, "GetActions") || In.Int() == 0;
+        DBusMessage* R = Reply();
+        TWriter W(D, R);
+        if (Is(Member, "GetName") || Is(Member, "GetLocalizedName")) {
+            W.String(Valid ? "click" : "");
+        } else if (Is(Member, "GetDescription") || Is(Member, "GetKeyBinding")) {
+            W.String("");
+        } else if (Is(Member, "GetActions")) {
+            TWriter A(D, W, TypeArray, "(sss)");
+            TWriter S(D, A, TypeStruct, nullptr);
+            S.String("click").String("").String("");
+        } else if (Is(Member, "DoAction")) {
+            if (Valid) {
+                TBackendEvent E;
+                E.Kind = TBackendEvent::Press;
+                E.Window = O.Window;
+                E.Item = O.Index;
+                FBackend.FQueue.push_back(E);
+            }
+            W.Boolean(Valid);
+        } else {
+            D.Unref(R);
+            return nullptr;
+        }
+        return R;
+    }
+    return nullptr;
+}
+
+bool TX11Access::Property(const TObject& O, const char* Interface, const char* Name, TValue& V) {
+    if (Is(Interface, IfAccessible)) {
+        if (Is(Name, "Name")) {
+            V = {'s', this->Name(O), "", 0, 0};
+        } else if (Is(Name, "Description") || Is(Name, "Locale") || Is(Name, "AccessibleId")) {
+            V = {'s', "", "", 0, 0};
+        } else if (Is(Name, "Parent")) {
+            if (O.Kind == TKind::Root)
+                V = {'(', FParentName, FParentPath, 0, 0};
+            else
+                V = {'(', FUnique, PathOf(Parent(O)), 0, 0};
+        } else if (Is(Name, "ChildCount")) {
+            V = {'i', "", "", static_cast<std::int32_t>(Children(O).size()), 0};
+        } else {
+            return false;
+        }
+        return true;
+    }
+    if (Is(Interface, IfApplication) && O.Kind == TKind::Root) {
+        if (Is(Name, "ToolkitName"))
+            V = {'s', "Setup", "", 0, 0};
+        else if (Is(Name, "Version"))
+            V = {'s', "1.0", "", 0, 0};
+        else if (Is(Name, "AtspiVersion"))
+            V = {'s', "2.1", "", 0, 0};
+        else if (Is(Name, "Id"))
+            V = {'i', "", "", FId, 0};
+        else
+            return false;
+        return true;
+    }
+    if (Is(Interface, IfAction) && Role(O) == RolePushButton && Is(Name, "NActions")) {
+        V = {'i', "", "", 1, 0};
+        return true;
+    }
+    const TAccessibleItem* Item = ItemOf(O);
+    if (Is(Interface, IfValue) && Item && Item->Role == TAccessibleRole::ProgressBar) {
+        if (Is(Name, "MinimumValue"))
+            V = {'d', "", "", 0, static_cast<double>(Item->Min)};
+        else if (Is(Name, "MaximumValue"))
+            V = {'d', "", "", 0, static_cast<double>(Item->Max)};
+        else if (Is(Name, "CurrentValue"))
+            V = {'d', "", "", 0, static_cast<double>(Item->Position)};
+        else if (Is(Name, "MinimumIncrement"))
+            V = {'d', "", "", 0, 1.0};
+        else if (Is(Name, "Text"))
+            V = {'s', "", "", 0, 0};
+        else
+            return false;
+        return true;
+    }
+    return false;
+}
+
+void TX11Access::SetItems(TNativeWindow W, std::vector<TAccessibleItem> Items, int Focused) {
+    TItems& Entry = FItems[W];
+    const int Old = Entry.Focused;
+    Entry.Items = std::move(Items);
+    Entry.Focused = Focused;
+    if (Focused == Old || Focused < 0 || !FBus) return;
+    if (Old >= 0) EmitFocus(W, Old, false);
+    EmitFocus(W, Focused, true);
+    Api()->Flush(FBus);
+}
+
+// object:state-changed:focused, as screen readers listen for it.
+void TX11Access::EmitFocus(TNativeWindow W, int Index, bool Focused) {
+    Emit(PathOf({TKind::Item, W, Index}), "org.a11y.atspi.Event.Object", "StateChanged", "focused",
+         Focused ? 1 : 0);
+}
+
+// An event as readers listen for it: its kind, a detail and a number, nothing more.
+void TX11Access::Emit(const std::string& Path, const char* Interface, const char* Member, const char* Detail,
+                      std::int32_t Detail1) {
+    const TDBus& D = *Api();
+    DBusMessage* M = D.NewSignal(Path.c_str(), Interface, Member);
+    if (!M) return;
+    {
+        TWriter Args(D, M);
+        Args.String(Detail).Int(Detail1).Int(0);
+        {
+            TWriter V(D, Args, TypeVariant, "i");
+            V.Int(0);
+        }
+        TWriter Properties(D, Args, TypeArray, "{sv}");
+    }
+    D.Send(FBus, M, nullptr);
+    D.Unref(M);
+}
+
+// The window the user works in, as readers follow it: window:activate and window:deactivate when the
+// program's active window changes (a message box opens, the user comes back to the launcher).
+void TX11Access::FollowActive() {
+    const TNativeWindow Active = FBackend.FLastActive;
+    if (Active == FAnnouncedActive || !FEmbedded) return;
+    if (FAnnouncedActive && Shown(FAnnouncedActive))
+        Emit(PathOf({TKind::Window, FAnnouncedActive, -1}), "org.a11y.atspi.Event.Window", "Deactivate", "",
+             0);
+    FAnnouncedActive = Active;
+    if (Active && Shown(Active))
+        Emit(PathOf({TKind::Window, Active, -1}), "org.a11y.atspi.Event.Window", "Activate", "", 0);
+}
+
+// Paths: the root, "/org/a11y/atspi/accessible/<window>" and ".../<window>_<item>".
+TX11Access::TObject TX11Access::Parse(const char* Path) {
+    if (!Path) return {};
+    if (std::strcmp(Path, RootPath) == 0) return {TKind::Root, 0, -1};
+    if (std::strcmp(Path, CachePath) == 0) return {TKind::Cache, 0, -1};
+    const size_t Prefix = std::strlen(ObjectPrefix);
+    if (std::strncmp(Path, ObjectPrefix, Prefix) != 0) return {};
+    char* End = nullptr;
+    const unsigned long long W = std::strtoull(Path + Prefix, &End, 10);
+    if (End == Path + Prefix || !Shown(static_cast<TNativeWindow>(W))) return {};
+    if (*End == '\0') return {TKind::Window, static_cast<TNativeWindow>(W), -1};
+    if (*End != '_') return {};
+    const char* IndexText = End + 1;
+    const long I = std::strtol(IndexText, &End, 10);
+    const TItems* Items = ItemsOf(static_cast<TNativeWindow>(W));
+    if (End == IndexText || *End != '\0' || !Items || I < 0 || I >= static_cast<long>(Items->Items.size()))
+        return {};
+    return {TKind::Item, static_cast<TNativeWindow>(W), static_cast<int>(I)};
+}
+
+std::string TX11Access::PathOf(const TObject& O) const {
+    switch (O.Kind) {
+    case TKind::Root:
+        return RootPath;
+    case TKind::Window:
+        return ObjectPrefix + std::to_string(O.Window);
+    case TKind::Item:
+        return ObjectPrefix + std::to_string(O.Window) + "_" + std::to_string(O.Index);
+    case TKind::Cache:
+        return CachePath;
+    default:
+        return NullPath;
+    }
+}
+
+// The root's children are the program's shown windows (hints are no windows to a reader); a window's are its
+// items.
+std::vector<TX11Access::TObject> TX11Access::Children(const TObject& O) {
+    std::vector<TObject> Out;
+    if (O.Kind == TKind::Root) {
+        for (const auto& [Id, Win] : FBackend.FWindows)
+            if (Shown(Id)) Out.push_back({TKind::Window, Id, -1});
+    } else if (O.Kind == TKind::Window) {
+        if (const TItems* Items = ItemsOf(O.Window))
+            for (size_t I = 0; I < Items->Items.size(); ++I)
+                Out.push_back({TKind::Item, O.Window, static_cast<int>(I)});
+    }
+    return Out;
+}
+
+TX11Access::TObject TX11Access::Parent(const TObject& O) {
+    if (O.Kind == TKind::Item) return {TKind::Window, O.Window, -1};
+    if (O.Kind == TKind::Window) return {TKind::Root, 0, -1};
+    return {};
+}
+
+const TAccessibleItem* TX11Access::ItemOf(const TObject& O) {
+    const TItems* Items = O.Kind == TKind::Item ? ItemsOf(O.Window) : nullptr;
+    return Items ? &Items->Items[static_cast<size_t>(O.Index)] : nullptr;
+}
+
+const TX11Access::TItems* TX11Access::ItemsOf(TNativeWindow W) {
+    auto It = FItems.find(W);
+    return It == FItems.end() || !FBackend.Find(W) ? nullptr : &It->second;
+}
+
+bool TX11Access::Shown(TNativeWindow W) {
+    const TX11Backend::TWin* Win = FBackend.Find(W);
+    return Win && Win->Mapped && Win->Kind != TWindowKind::Hint;
+}
+
+std::uint32_t TX11Access::Role(const TObject& O) {
+    switch (O.Kind) {
+    case TKind::Root:
+        return RoleApplication;
+    case TKind::Item: {
+        const TAccessibleItem* Item = ItemOf(O);
+        if (Item && Item->Role == TAccessibleRole::Label) return RoleLabel;
+        if (Item && Item->Role == TAccessibleRole::ProgressBar) return RoleProgressBar;
+        return RolePushButton;
+    }
+    case TKind::Window: {
+        const TX11Backend::TWin* Win = FBackend.Find(O.Window);
+        if (Win && Win->Kind == TWindowKind::Dialog) return RoleAlert;
+        if (Win && Win->Kind == TWindowKind::StayOnTop) return RoleWindow;
+        return RoleFrame;
+    }
+    default:
+        return 0;
+    }
+}
+
+std::string TX11Access::Name(const TObject& O) {
+    if (O.Kind == TKind::Root) return Utf8(FBackend.FTitle);
+    if (O.Kind == TKind::Window) {
+        const TX11Backend::TWin* Win = FBackend.Find(O.Window);
+        return Win ? Utf8(FBackend.WindowName(*Win)) : "";
+    }
+    const TItems* Items = O.Kind == TKind::Item ? ItemsOf(O.Window) : nullptr;
+    return Items ? Utf8(Items->Items[static_cast<size_t>(O.Index)].Name) : "";
+}
+
+TRect TX11Access::Extents(const TObject& O, std::uint32_t CoordType) {
+    const TX11Backend::TWin* Win = O.Kind == TKind::Root ? nullptr : FBackend.Find(O.Window);
+    if (!Win) return {};
+    TRect R = Bounds(0, 0, Win->Bounds.Width(), Win->Bounds.Height());
+    if (O.Kind == TKind::Item) {
+        if (const TItems* Items = ItemsOf(O.Window)) R = Items->Items[static_cast<size_t>(O.Index)].Bounds;
+    }
+    // Screen coordinates; a window's own extents relative to its parent (the desktop) are the same.
+    if (CoordType == CoordScreen || (O.Kind == TKind::Window && CoordType != CoordWindow))
+        R = Bounds(R.Left + Win->Bounds.Left, R.Top + Win->Bounds.Top, R.Width(), R.Height());
+    return R;
+}
+
+// Null-terminated.
+const char* const* TX11Access::Interfaces(const TObject& O) {
+    static const char* const Root[] = {IfAccessible, IfApplication, nullptr};
+    static const char* const Window[] = {IfAccessible, IfComponent, nullptr};
+    static const char* const Button[] = {IfAccessible, IfComponent, IfAction, nullptr};
+    static const char* const Label[] = {IfAccessible, IfComponent, nullptr};
+    static const char* const Bar[] = {IfAccessible, IfComponent, IfValue, nullptr};
+    static const char* const Cache[] = {IfCache, nullptr};
+    static const char* const None[] = {nullptr};
+    switch (O.Kind) {
+    case TKind::Root:
+        return Root;
+    case TKind::Window:
+        return Window;
+    case TKind::Item:
+        return Role(O) == RoleProgressBar ? Bar : Role(O) == RoleLabel ? Label : Button;
+    case TKind::Cache:
+        return Cache;
+    default:
+        return None;
+    }
+}
+
+void TX11Backend::SetAccessibleItems(TNativeWindow W, std::vector<TAccessibleItem> Items, int Focused) {
+    if (!FAccess) FAccess = std::make_unique<TX11Access>(*this);
+    FAccess->SetItems(W, std::move(Items), Focused);
+}
+
+// Called where the event wait would sleep: the first time after a frame is on the screen, the bus is looked
+// for; from then on what it brought is answered. A copy calls it too, between its chunks (MayStart false),
+// so that its progress window can be read.
+void TX11Backend::ServeAccess(bool MayStart) {
+    if (!FAccess) return;
+    for (const auto& [Id, Win] : FWindows)
+        if (MayStart && Win.Presented) FAccess->Start();
+    FAccess->Serve();
+}
+
+int TX11Backend::AccessFd() const {
+    return FAccess ? FAccess->Fd() : -1;
+}
+
+std::string TX11Backend::RootProperty(const char* Name) {
+    const Atom Property = XInternAtom(FDisplay, Name, True);
+    if (Property == x11::NoneId) return {};
+    Atom Type = 0;
+    int Format = 0;
+    unsigned long Count = 0, After = 0;
+    unsigned char* Data = nullptr;
+    std::string Value;
+    if (XGetWindowProperty(FDisplay, FRoot, Property, 0, 1024, False, XA_STRING, &Type, &Format, &Count,
+                           &After, &Data) == Success &&
+        Data && Format == 8)
+        Value.assign(reinterpret_cast<const char*>(Data), Count);
+    if (Data) XFree(Data);
+    return Value;
+}

@@ -1,0 +1,189 @@
+#pragma once
+// libdbus for the X11 back end: its ABI declared here, the library opened at run time by its soname (nothing
+// is linked and no header of its own is needed), and small helpers that write and read a message's arguments.
+
+#include <cstdint>
+#include <string>
+
+struct DBusConnection;
+struct DBusMessage;
+
+namespace dbus {
+using TBool = std::uint32_t;
+// An error as the library lays it out: its name and message, then its own flags.
+struct TDBusError {
+    const char* Name;
+    const char* Message;
+    unsigned Flags;
+    void* Padding;
+};
+// Room for the library's iterator on every ABI (72 bytes on x86_64, 56 on i386).
+struct TIter {
+    void* Opaque[16];
+};
+constexpr int TypeInvalid = 0, TypeString = 's', TypePath = 'o', TypeInt32 = 'i', TypeUInt32 = 'u',
+              TypeInt16 = 'n', TypeBool = 'b', TypeDouble = 'd', TypeVariant = 'v', TypeArray = 'a',
+              TypeStruct = 'r', TypeDictEntry = 'e';
+constexpr int MethodCall = 1, MethodReturn = 2;
+
+struct TDBus {
+    DBusConnection* (*OpenPrivate)(const char*, TDBusError*);
+    TBool (*Register)(DBusConnection*, TDBusError*);
+    const char* (*UniqueName)(DBusConnection*);
+    void (*SetExitOnDisconnect)(DBusConnection*, TBool);
+    void (*CloseConnection)(DBusConnection*);
+    void (*UnrefConnection)(DBusConnection*);
+    TBool (*UnixFd)(DBusConnection*, int*);
+    TBool (*ReadWrite)(DBusConnection*, int);
+    DBusMessage* (*Pop)(DBusConnection*);
+    TBool (*Send)(DBusConnection*, DBusMessage*, std::uint32_t*);
+    void (*Flush)(DBusConnection*);
+    DBusMessage* (*Call)(DBusConnection*, DBusMessage*, int, TDBusError*);
+    TBool (*Connected)(DBusConnection*);
+    DBusMessage* (*NewCall)(const char*, const char*, const char*, const char*);
+    DBusMessage* (*NewReturn)(DBusMessage*);
+    DBusMessage* (*NewError)(DBusMessage*, const char*, const char*);
+    DBusMessage* (*NewSignal)(const char*, const char*, const char*);
+    void (*Unref)(DBusMessage*);
+    int (*Type)(DBusMessage*);
+    const char* (*Path)(DBusMessage*);
+    const char* (*Interface)(DBusMessage*);
+    const char* (*Member)(DBusMessage*);
+    std::uint32_t (*ReplySerial)(DBusMessage*);
+    TBool (*NoReply)(DBusMessage*);
+    void (*SetAutoStart)(DBusMessage*, TBool);
+    TBool (*IterInit)(DBusMessage*, TIter*);
+    void (*IterInitAppend)(DBusMessage*, TIter*);
+    int (*ArgType)(TIter*);
+    void (*GetBasic)(TIter*, void*);
+    TBool (*Next)(TIter*);
+    void (*Recurse)(TIter*, TIter*);
+    TBool (*AppendBasic)(TIter*, int, const void*);
+    TBool (*OpenContainer)(TIter*, int, const char*, TIter*);
+    TBool (*CloseContainer)(TIter*, TIter*);
+    void (*ErrorInit)(TDBusError*);
+    void (*ErrorFree)(TDBusError*);
+};
+
+// The library's functions, or null where libdbus is missing. Loaded at the first call.
+const TDBus* Api();
+
+// Writes the arguments of one message.
+class TWriter {
+  public:
+    TWriter(const TDBus& D, DBusMessage* M) : FD(D) { FD.IterInitAppend(M, &FIter); }
+    TWriter(const TDBus& D, TWriter& Outer, int Type, const char* Signature) : FD(D), FOuter(&Outer) {
+        FD.OpenContainer(&Outer.FIter, Type, Signature, &FIter);
+    }
+    ~TWriter() {
+        if (FOuter) FD.CloseContainer(&FOuter->FIter, &FIter);
+    }
+    TWriter(const TWriter&) = delete;
+    TWriter& operator=(const TWriter&) = delete;
+
+    TWriter& String(const std::string& S) {
+        const char* P = S.c_str();
+        FD.AppendBasic(&FIter, TypeString, &P);
+        return *this;
+    }
+    TWriter& Path(const std::string& S) {
+        const char* P = S.c_str();
+        FD.AppendBasic(&FIter, TypePath, &P);
+        return *this;
+    }
+    TWriter& Int(std::int32_t V) { return Basic(TypeInt32, &V); }
+    TWriter& UInt(std::uint32_t V) { return Basic(TypeUInt32, &V); }
+    TWriter& Int16(std::int16_t V) { return Basic(TypeInt16, &V); }
+    TWriter& Boolean(bool B) {
+        const TBool V = B;
+        return Basic(TypeBool, &V);
+    }
+    TWriter& Double(double V) { return Basic(TypeDouble, &V); }
+    // An object's reference: its bus name and path.
+    TWriter& Ref(const std::string& Name, const std::string& ObjectPath) {
+        TWriter S(FD, *this, TypeStruct, nullptr);
+        S.String(Name).Path(ObjectPath);
+        return *this;
+    }
+
+  private:
+    TWriter& Basic(int Type, const void* V) {
+        FD.AppendBasic(&FIter, Type, V);
+        return *this;
+    }
+    const TDBus& FD;
+    TWriter* FOuter = nullptr;
+    TIter FIter;
+};
+
+// Reads the arguments of one message in order; a missing or mistyped one reads as zero or empty.
+class TReader {
+  public:
+    TReader(const TDBus& D, DBusMessage* M) : FD(D) { FMore = FD.IterInit(M, &FIter); }
+    std::string String() {
+        const char* S = nullptr;
+        if (FMore && (FD.ArgType(&FIter) == TypeString || FD.ArgType(&FIter) == TypePath))
+            FD.GetBasic(&FIter, &S);
+        Skip();
+        return S ? S : "";
+    }
+    std::int32_t Int() {
+        std::int32_t V = 0;
+        if (FMore && (FD.ArgType(&FIter) == TypeInt32 || FD.ArgType(&FIter) == TypeUInt32))
+            FD.GetBasic(&FIter, &V);
+        Skip();
+        return V;
+    }
+    // A variant's number.
+    std::int32_t VariantInt() {
+        std::int32_t V = 0;
+        if (FMore && FD.ArgType(&FIter) == TypeVariant) {
+            TIter Inner;
+            FD.Recurse(&FIter, &Inner);
+            if (FD.ArgType(&Inner) == TypeInt32) FD.GetBasic(&Inner, &V);
+        }
+        Skip();
+        return V;
+    }
+    // A variant's boolean.
+    bool VariantBool() {
+        TBool V = 0;
+        if (FMore && FD.ArgType(&FIter) == TypeVariant) {
+            TIter Inner;
+            FD.Recurse(&FIter, &Inner);
+            if (FD.ArgType(&Inner) == TypeBool) FD.GetBasic(&Inner, &V);
+        }
+        Skip();
+        return V != 0;
+    }
+    // A reference (so): its name and path.
+    bool Ref(std::string& Name, std::string& ObjectPath) {
+        if (!FMore || FD.ArgType(&FIter) != TypeStruct) return false;
+        TIter Inner;
+        FD.Recurse(&FIter, &Inner);
+        const char *N = nullptr, *P = nullptr;
+        if (FD.ArgType(&Inner) == TypeString) FD.GetBasic(&Inner, &N);
+        if (FD.Next(&Inner) && FD.ArgType(&Inner) == TypePath) FD.GetBasic(&Inner, &P);
+        Skip();
+        if (!N || !P) return false;
+        Name = N;
+        ObjectPath = P;
+        return true;
+    }
+
+  private:
+    void Skip() {
+        if (FMore) FMore = FD.Next(&FIter);
+    }
+    const TDBus& FD;
+    TIter FIter;
+    bool FMore = false;
+};
+
+// A private connection of our own to the bus at that address, registered there; null when there is none.
+DBusConnection* Connect(const TDBus& D, const char* Address);
+void Disconnect(const TDBus& D, DBusConnection* C);
+// A method call and its reply, waiting at most a second; null on an error or no answer. Takes M. Starts no
+// service: asking whether a bus is there must not start it.
+DBusMessage* Call(const TDBus& D, DBusConnection* C, DBusMessage* M);
+} // namespace dbus
