@@ -43,6 +43,12 @@ bool OpenRunOnceKey(TRegistry& Registry) {
     return false;
 }
 
+// A stop request (a signal, the display lost, the session ending) also ends a message box that is open; the
+// sequence goes on from there and must then neither register nor start anything.
+void AbortWhenStopped() {
+    if (Application->StopRequested()) Abort();
+}
+
 bool FileExists(const AnsiString& Path) {
     WIN32_FIND_DATAA Found;
     HANDLE Search = FindFirstFileA(Path.c_str(), &Found);
@@ -246,7 +252,7 @@ bool TDEMOAutorunF::CopyPackage(const AnsiString& SourceStem, const AnsiString& 
     Repaint();
 
     // Asked to stop: quietly, and nothing after this copy runs (nothing registered, nothing started).
-    if (Ending == TCopyEnd::Stopped || (Ending == TCopyEnd::Failed && Application->Terminated())) Abort();
+    if (Ending == TCopyEnd::Stopped || (Ending == TCopyEnd::Failed && Application->StopRequested())) Abort();
     // The copy's own end decides, not whether a file of that name is there afterwards.
     if (Ending != TCopyEnd::Complete || !FileExists(Target)) {
         ShowInstallError(0, Kept ? Format("the incomplete copy %s could not be deleted", {Target}) : "");
@@ -270,6 +276,7 @@ void TDEMOAutorunF::InstallDemo() {
         if (OpenRunOnceKey(Registry)) {
             AnsiString Data = "\"" + GetTempDir() + StagingFolderName + "\\" + "DelTemp" + ".exe" + "\"" +
                               " CanDeleteTempDir=yes";
+            AbortWhenStopped();
             Registry.WriteString(RunOnceValue, Data);
             Registry.CloseKey();
         } else {
@@ -281,6 +288,7 @@ void TDEMOAutorunF::InstallDemo() {
         }
     }
     AnsiString CommandLine = "\"" + FInstallDir + FPackageName + "\"";
+    AbortWhenStopped();
     if (!RunSetup(CommandLine)) {
         DWORD Reason = GetLastError();
         throw Exception(Format("Cannot start %s: %s", {FInstallDir + FPackageName, SysErrorMessage(Reason)}));

@@ -290,6 +290,45 @@ TEST_F(LauncherE2E, ALongCopyHoldsNoPointerAndAStopRequestEndsItCleanly) {
     }
 }
 
+// A stop request while a box of the install is open (the cleaner's package missing, or no run-once list to
+// enter it in) ends the box and the launcher with 0, and nothing is registered or started after it, though
+// the setup program was staged whole.
+TEST_F(LauncherE2E, AStopWhileAnInstallBoxIsOpenRegistersAndStartsNothing) {
+    struct TCase {
+        const char* Name;
+        bool CleanerMissing;
+        std::function<void()> Stop;
+    } Cases[] = {
+        {"SIGTERM, the cleaner missing", true, [&] { Launcher.Signal(SIGTERM); }},
+        {"the connection lost, the cleaner missing", true,
+         [&] {
+             X->Helper({"kill-client", Main()->Id});
+         }},
+        {"SIGTERM, no run-once list", false, [&] { Launcher.Signal(SIGTERM); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        fs::remove_all(Root / "medium");
+        fs::remove_all(Temp / "Rix7ins.tmp");
+        fs::remove_all(Registry);
+        const fs::path Medium = ScriptMedium(true);
+        if (C.CleanerMissing) fs::remove(Medium / "SetupDat/DelTemp.pck");
+        for (const char* Hive : {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"})
+            if (!C.CleanerMissing) WriteAll(Registry / Hive / "SOFTWARE", "a file where the key should be");
+        Start(Medium, SETUP_PROGRAM);
+        Press(200, 138);
+        ASSERT_TRUE(WaitFor([&] { return Dialog().has_value(); }, 10000)) << "the box";
+        EXPECT_TRUE(fs::exists(Temp / "Rix7ins.tmp/kvrx10d.exe")) << "the setup program is staged";
+        C.Stop();
+        EXPECT_EQ(Launcher.Wait(10000), 0);
+        EXPECT_FALSE(fs::exists(RunOnceValue()));
+        EXPECT_FALSE(fs::exists(Registry / "HKEY_CURRENT_USER/SOFTWARE/Microsoft/Windows/CurrentVersion/"
+                                           "RunOnce/ClearRix7ins.tmp"));
+        // The stand-in's start returns once the program's exec has succeeded, before the launcher ends.
+        EXPECT_FALSE(fs::exists(Root / "kvrx10d.started")) << "nothing started";
+    }
+}
+
 namespace {
 // Windows' rounding of a * b / c.
 int MulDiv(int A, int B, int C) {
