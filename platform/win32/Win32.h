@@ -198,6 +198,7 @@ DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
 
 // Files and folders.
 DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName);
+BOOL WINAPI SetCurrentDirectoryA(LPCSTR lpPathName);
 BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
 BOOL WINAPI DeleteFileA(LPCSTR lpFileName);
 HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData);
@@ -242,4 +243,13 @@ inline BOOL FolderIsUsersOwn(LPCSTR) {
 }
 #else
 BOOL FolderIsUsersOwn(LPCSTR lpPathName);
+#endif
+
+// Not a Win32 call: what a Windows program finds at its start and a Linux one may not, made so first thing in
+// the program: the standard descriptors open, and a write past the file-size limit that fails instead of
+// ending the process.
+#ifdef _WIN32
+inline void PrepareProcess() {}
+#else
+void PrepareProcess();
 #endif
