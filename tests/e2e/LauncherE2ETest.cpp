@@ -313,9 +313,11 @@ TEST_F(LauncherE2E, AStopWhileAnInstallBoxIsOpenRegistersAndStartsNothing) {
         fs::remove_all(Temp / "Rix7ins.tmp");
         fs::remove_all(Registry);
         const fs::path Medium = ScriptMedium(true);
-        if (C.CleanerMissing) fs::remove(Medium / "SetupDat/DelTemp.pck");
-        for (const char* Hive : {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"})
-            if (!C.CleanerMissing) WriteAll(Registry / Hive / "SOFTWARE", "a file where the key should be");
+        if (C.CleanerMissing)
+            fs::remove(Medium / "SetupDat/DelTemp.pck");
+        else
+            for (const char* Hive : {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"})
+                WriteAll(Registry / Hive / "SOFTWARE", "a file where the key should be");
         Start(Medium, SETUP_PROGRAM);
         Press(200, 138);
         ASSERT_TRUE(WaitFor([&] { return Dialog().has_value(); }, 10000)) << "the box";
