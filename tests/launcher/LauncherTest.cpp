@@ -459,6 +459,7 @@ TEST_F(TDEMOAutorunFTest, AStopWhileABoxIsOpenEndsTheRunAndNothingIsRegisteredOr
             };
             Form->ShowModal();
             H->OnWait = nullptr;
+            H->OnMessageBox = nullptr;
 
             EXPECT_EQ(Shown, std::vector<std::string>{C.Box});
             EXPECT_FALSE(StayedOpen);
