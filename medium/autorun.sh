@@ -1,24 +1,55 @@
 #!/bin/sh
 # Freedesktop autostart of removable media, shipped as .autorun and as autorun.sh: when the medium is mounted
 # the desktop asks the user, then runs .autorun (when it has a run bit) or autorun.sh (through /bin/sh). The
-# launcher expects the medium's root as its current folder. Where the medium lost the run bits (a FAT stick
-# mounted with showexec, an image without Rock Ridge) Setup runs from a private copy, removed afterwards.
+# launcher expects the medium's root as its current folder. Where the medium will not run it (lost run bits on
+# a FAT stick mounted with showexec or an image without Rock Ridge, a noexec mount, a FUSE file system that
+# says yes to access() and no to exec) Setup runs from a private copy, removed afterwards.
 cd -- "$(dirname -- "$0")" || exit 1
 [ -f Setup ] || { echo "autorun: no Setup in $(pwd)" >&2; exit 1; }
-[ -x Setup ] && exec ./Setup
 
-# The user's runtime folder lies on a file system that runs programs; /tmp often does not.
-base=${XDG_RUNTIME_DIR:-}
-if [ -z "$base" ] || [ ! -d "$base" ] || [ ! -w "$base" ]; then
-    base=${XDG_CACHE_HOME:-$HOME/.cache}
-    mkdir -p -m 700 -- "$base" || exit 1
+# Without a run bit Setup cannot run here; with one it still may not: only the start tells. The shell answers
+# 126 or 127 when it could not start a program, and Setup itself ends with 0 or 1 (or a signal's 128 and more).
+if [ -x Setup ]; then
+    status=0
+    ./Setup || status=$?
+    [ "$status" -ne 126 ] && [ "$status" -ne 127 ] && exit "$status"
 fi
-private=$(mktemp -d "$base/Setup.XXXXXX") || exit 1
-trap 'rm -rf -- "$private"' EXIT
+
+# The places for the copy, in turn: the user's runtime folder (private and on a file system that runs
+# programs), the user's cache, then the temporary folder, which is often mounted noexec. A place that cannot
+# take the copy or run it is left for the next. The copy is safe in a shared /tmp too: mktemp makes a new
+# folder of an unguessable name, 0700, that no other user can enter, rename or swap.
+private=
+trap 'rm -rf -- ${private:+"$private"}' EXIT
 trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
-chmod 700 -- "$private" && cp -- Setup "$private/Setup" && chmod 700 -- "$private/Setup" || exit 1
-status=0
-"$private/Setup" || status=$?
-exit "$status"
+cache=${XDG_CACHE_HOME:-${HOME:+$HOME/.cache}}
+tried=
+for base in "${XDG_RUNTIME_DIR:-}" "$cache" "${TMPDIR:-/tmp}"; do
+    case $base in /*) ;; *) continue ;; esac # unset, or relative to the medium
+    tried="$tried $base"
+    if [ "$base" = "$cache" ]; then mkdir -p -m 700 -- "$base" 2>/dev/null || continue; fi
+    private=$(mktemp -d "$base/Setup.XXXXXX" 2>/dev/null) || { private=; continue; }
+    if chmod 700 -- "$private" && cp -- Setup "$private/Setup" && chmod 700 -- "$private/Setup"; then
+        status=0
+        "$private/Setup" || status=$?
+        [ "$status" -ne 126 ] && [ "$status" -ne 127 ] && exit "$status"
+    fi
+    rm -rf -- "$private"
+    private=
+done
+
+message="Setup cannot be started from the medium, nor from a copy in any of:${tried:- (no folder)}."
+echo "autorun: $message" >&2
+# Started by the desktop, nobody reads standard error: say it in a window as well, with what is at hand.
+if command -v notify-send >/dev/null 2>&1; then
+    notify-send -- Setup "$message"
+elif command -v zenity >/dev/null 2>&1; then
+    zenity --error --no-markup --title=Setup --text="$message"
+elif command -v kdialog >/dev/null 2>&1; then
+    kdialog --title Setup --error "$message"
+elif command -v xmessage >/dev/null 2>&1; then
+    xmessage -center "$message"
+fi >/dev/null 2>&1
+exit 126

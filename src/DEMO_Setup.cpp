@@ -41,6 +41,12 @@ bool OpenRunOnceKey(TRegistry& Registry) {
     return false;
 }
 
+// A stop request (a signal, the display lost, the session ending) also ends a message box that is open; the
+// sequence goes on from there and must then neither register nor start anything.
+void AbortWhenStopped() {
+    if (Application->StopRequested()) Abort();
+}
+
 bool FileExists(const AnsiString& Path) {
     WIN32_FIND_DATAA Found;
     HANDLE Search = FindFirstFileA(Path.c_str(), &Found);
@@ -279,7 +285,7 @@ bool TDEMOAutorunF::CopyPackage(const AnsiString& SourceStem, const AnsiString& 
     Repaint();
 
     // Asked to stop: quietly, and nothing after this copy runs (nothing registered, nothing started).
-    if (Ending == TCopyEnd::Stopped || (Ending == TCopyEnd::Failed && Application->Terminated())) Abort();
+    if (Ending == TCopyEnd::Stopped || (Ending == TCopyEnd::Failed && Application->StopRequested())) Abort();
     // The copy's own end decides, not whether a file of that name is there afterwards.
     if (Ending != TCopyEnd::Complete || !FileExists(Target)) {
         ShowInstallError(0, Kept ? Format(Texts::IncompleteCopyKept, {Target}) : "");
@@ -305,6 +311,7 @@ void TDEMOAutorunF::InstallDemo() {
         if (OpenRunOnceKey(Registry)) {
             AnsiString Data = "\"" + GetTempDir() + StagingFolderName + "\\" + "DelTemp" + ".exe" + "\"" +
                               " CanDeleteTempDir=yes";
+            AbortWhenStopped();
             Registry.WriteString(RunOnceValue, Data);
             RunOnceRoot = Registry.RootKey();
             Registry.CloseKey();
@@ -314,6 +321,7 @@ void TDEMOAutorunF::InstallDemo() {
         }
     }
     AnsiString CommandLine = "\"" + FInstallDir + FPackageName + "\"";
+    AbortWhenStopped();
     if (!RunSetup(CommandLine)) {
         DWORD Reason = GetLastError();
         AnsiString Program = FInstallDir + FPackageName + ".exe";

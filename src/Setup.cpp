@@ -7,7 +7,45 @@
 
 #include <memory>
 
+namespace {
+
+bool HasMediumFolders(const AnsiString& Folder) {
+    for (const char* Name : {"SetupDat", "Profil"}) {
+        DWORD Attributes = GetFileAttributesA((Folder + Name).c_str());
+        if (Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
+    }
+    return false;
+}
+
+// The launcher names the medium's files relative to the current folder, which autostart makes the medium's
+// root. Started by its full path from elsewhere (the Run dialog, a prompt), it would find none of them: when
+// the medium's folders are not here but beside the program, the program's folder becomes the current one.
+// Where they are here (autostart, or a copy of the program run with the medium as its current folder), the
+// current folder stays.
+void EnterMediumFolder() {
+    if (HasMediumFolders("")) return;
+    AnsiString Path(MAX_PATH, '\0');
+    for (;;) {
+        DWORD Length = GetModuleFileNameA(nullptr, Path.data(), static_cast<DWORD>(Path.size()));
+        if (Length == 0) return;
+        if (Length < Path.size()) {
+            Path.resize(Length);
+            break;
+        }
+        if (Path.size() >= 32768) return; // longer than any path the system gives
+        Path.resize(Path.size() * 2);
+    }
+    size_t Separator = Path.find_last_of("\\/");
+    if (Separator == AnsiString::npos) return;
+    AnsiString Folder = Path.substr(0, Separator + 1);
+    if (HasMediumFolders(Folder)) SetCurrentDirectoryA(Folder.c_str());
+}
+
+} // namespace
+
 int main() {
+    PrepareProcess();
+    EnterMediumFolder();
     return RunProgram([] {
         Application->Initialize(CreateBackend());
         // The classes the launcher's layouts are made of.

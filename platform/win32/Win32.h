@@ -229,6 +229,7 @@ DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
 
 // Files and folders.
 DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName);
+BOOL WINAPI SetCurrentDirectoryA(LPCSTR lpPathName);
 BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
 BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName);
 BOOL WINAPI DeleteFileA(LPCSTR lpFileName);
@@ -293,4 +294,13 @@ DWORD GetTempPathAnsi(DWORD nBufferLength, LPSTR lpBuffer);
 inline DWORD GetTempPathAnsi(DWORD nBufferLength, LPSTR lpBuffer) {
     return GetTempPathA(nBufferLength, lpBuffer);
 }
+#endif
+
+// Not a Win32 call: what a Windows program finds at its start and a Linux one may not, made so first thing in
+// the program: the standard descriptors open, and a write past the file-size limit that fails instead of
+// ending the process.
+#ifdef _WIN32
+inline void PrepareProcess() {}
+#else
+void PrepareProcess();
 #endif

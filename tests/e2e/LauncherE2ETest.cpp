@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -317,6 +318,134 @@ TEST_F(LauncherE2E, ALongCopyHoldsNoPointerAndAStopRequestEndsItCleanly) {
         EXPECT_FALSE(fs::exists(RunOnceValue()));
         EXPECT_FALSE(fs::exists(Root / "kvrx10d.started"));
     }
+}
+
+// A stop request while a box of the install is open (the cleaner's package missing, or no run-once list to
+// enter it in) ends the box and the launcher with 0, and nothing is registered or started after it, though
+// the setup program was staged whole.
+TEST_F(LauncherE2E, AStopWhileAnInstallBoxIsOpenRegistersAndStartsNothing) {
+    struct TCase {
+        const char* Name;
+        bool CleanerMissing;
+        std::function<void()> Stop;
+    } Cases[] = {
+        {"SIGTERM, the cleaner missing", true, [&] { Launcher.Signal(SIGTERM); }},
+        {"the connection lost, the cleaner missing", true,
+         [&] {
+             X->Helper({"kill-client", Main()->Id});
+         }},
+        {"SIGTERM, no run-once list", false, [&] { Launcher.Signal(SIGTERM); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        fs::remove_all(Root / "medium");
+        fs::remove_all(Temp / "Rix7ins.tmp");
+        fs::remove_all(Registry);
+        const fs::path Medium = ScriptMedium(true);
+        if (C.CleanerMissing)
+            fs::remove(Medium / "SetupDat/DelTemp.pck");
+        else
+            for (const char* Hive : {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"})
+                WriteAll(Registry / Hive / "SOFTWARE", "a file where the key should be");
+        Start(Medium, SETUP_PROGRAM);
+        Press(200, 138);
+        ASSERT_TRUE(WaitFor([&] { return Dialog().has_value(); }, 10000)) << "the box";
+        EXPECT_TRUE(fs::exists(Temp / "Rix7ins.tmp/kvrx10d.exe")) << "the setup program is staged";
+        C.Stop();
+        EXPECT_EQ(Launcher.Wait(10000), 0);
+        EXPECT_FALSE(fs::exists(RunOnceValue()));
+        EXPECT_FALSE(fs::exists(Registry / "HKEY_CURRENT_USER/SOFTWARE/Microsoft/Windows/CurrentVersion/"
+                                           "RunOnce/ClearRix7ins.tmp"));
+        // The stand-in's start returns once the program's exec has succeeded, before the launcher ends.
+        EXPECT_FALSE(fs::exists(Root / "kvrx10d.started")) << "nothing started";
+    }
+}
+
+// Started with its standard descriptors closed, as some autostart handlers and service managers start
+// programs, the launcher still uses no processor time while it waits, after a library has written to its
+// standard error (fontconfig's warning about an unknown element in its configuration, printed when the hint
+// brings the first text), and it installs.
+TEST_F(LauncherE2E, StartedWithClosedStandardDescriptorsItWaitsIdleAndInstalls) {
+    const fs::path Medium = ScriptMedium(true);
+    WriteAll(Root / "fonts.conf", "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                                  "<fontconfig><include>/etc/fonts/fonts.conf</include><unknown-element/>"
+                                  "</fontconfig>\n");
+    Start(Medium, std::vector<std::string>{"env", "FONTCONFIG_FILE=" + (Root / "fonts.conf").string(), "sh",
+                                           "-c", "exec \"$0\" <&- >&- 2>&-", SETUP_PROGRAM});
+    auto ProcessorTicks = [&] {
+        std::string Stat = ReadAll("/proc/" + std::to_string(Launcher.Pid()) + "/stat");
+        std::istringstream Fields(Stat.substr(Stat.rfind(')') + 2));
+        std::string Field;
+        long long User = 0, System = 0;
+        for (int I = 3; I <= 15 && Fields >> Field; ++I) {
+            if (I == 14) User = std::stoll(Field);
+            if (I == 15) System = std::stoll(Field);
+        }
+        return User + System;
+    };
+    // The hint shows, then hides by itself 2.5 s later: the launcher waits through that time.
+    MoveTo(370, 114);
+    auto HintShown = [&] {
+        return Find([](const TWindowInfo& S) { return S.Type == "_NET_WM_WINDOW_TYPE_TOOLTIP"; }).has_value();
+    };
+    ASSERT_TRUE(WaitFor(HintShown, 5000)) << "the hint";
+    const long long Before = ProcessorTicks();
+    ASSERT_TRUE(WaitFor([&] { return !HintShown(); }, 10000)) << "the hint hides";
+    const long long Used = ProcessorTicks() - Before;
+    EXPECT_LT(Used * 1000 / sysconf(_SC_CLK_TCK), 100) << "milliseconds of processor time while waiting";
+
+    Press(200, 138);
+    CheckInstalled(Medium);
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(Root / "kvrx10d.started"); }, 5000)) << "setup started";
+}
+
+// Under a file-size limit smaller than the setup package the copy fails as on a full disk: the write error,
+// then the install error, the incomplete copy removed, nothing registered or started, the launcher open.
+TEST_F(LauncherE2E, AFileSizeLimitEndsTheCopyWithTheWriteError) {
+    const fs::path Medium = ScriptMedium(true, 256 * 1024);
+    Start(Medium, std::vector<std::string>{"sh", "-c", "ulimit -f 100 && exec \"$0\"", SETUP_PROGRAM});
+    Press(200, 138);
+    for (int Box = 0; Box < 2; ++Box) {
+        SCOPED_TRACE(Box == 0 ? "the write error" : "the install error");
+        std::optional<TWindowInfo> Shown;
+        ASSERT_TRUE(WaitFor([&] { return (Shown = Dialog()).has_value(); }, 10000)) << "alive";
+        X->Xdotool({"key", "Return"});
+        ASSERT_TRUE(WaitFor([&] { return !Dialog() || Dialog()->Id != Shown->Id; }, 5000));
+    }
+    EXPECT_TRUE(Launcher.Running());
+    EXPECT_TRUE(Main());
+    EXPECT_FALSE(fs::exists(Temp / "Rix7ins.tmp/kvrx10d.exe")) << "the incomplete copy is removed";
+    EXPECT_FALSE(fs::exists(RunOnceValue()));
+    EXPECT_FALSE(fs::exists(Root / "kvrx10d.started"));
+    Press(335, 176);
+    EXPECT_EQ(Launcher.Wait(5000), 0);
+}
+
+// Started by its full path from another folder, the launcher takes the medium beside it: the presentation and
+// the install find their files there. A current folder that holds a medium of its own is kept.
+TEST_F(LauncherE2E, StartedFromAnotherFolderItUsesTheMediumBesideIt) {
+    const fs::path Medium = ScriptMedium(true);
+    fs::copy_file(SETUP_PROGRAM, Medium / "Setup");
+    WriteAll(Medium / "Profil/Default.htm", "<html></html>");
+    fs::create_directories(Root / "elsewhere");
+    Start(Root / "elsewhere", Medium / "Setup");
+    Press(200, 82);
+    EXPECT_TRUE(WaitFor(
+        [&] { return ReadAll(Root / "opened") == (Medium / "Profil/Default.htm").string() + "\n"; }, 5000));
+    Press(200, 138);
+    CheckInstalled(Medium);
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(Root / "kvrx10d.started"); }, 5000)) << "setup started";
+
+    // The medium beside the program now lacks its setup package; the one in the current folder has it.
+    const fs::path Other = Root / "other";
+    fs::create_directories(Other);
+    fs::copy(Medium / "SetupDat", Other / "SetupDat", fs::copy_options::recursive);
+    fs::remove(Medium / "SetupDat/kvrx10d.pck");
+    fs::remove_all(Temp / "Rix7ins.tmp");
+    fs::remove(Root / "kvrx10d.started");
+    Start(Other, Medium / "Setup");
+    Press(200, 138);
+    CheckInstalled(Other);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "HoverBevel.h"
 #include "support/StartReport.h"
 #include "support/WaitFor.h"
+#include "vcl/Dialogs.h"
 #include "vcl/LayoutClasses.h"
 #include "vcl/backend/headless/Headless.h"
 #include "win32/posix/Posix.h"
@@ -465,6 +466,77 @@ TEST_F(TDEMOAutorunFTest, ASetupProgramThatCannotStartLeavesNothingBehind) {
     EXPECT_EQ(Boxes().size(), Before);
     EXPECT_TRUE(fs::is_regular_file(RunOnceValue("HKEY_CURRENT_USER")));
     EXPECT_TRUE(WaitForFile(Root / "kvrx10d.started"));
+}
+
+// A stop request (a signal, the display lost, the session ending) while a box of the install is open ends the
+// box and the launcher's run, and the sequence registers and starts nothing after it: for the system's box
+// and for the toolkit's own, which the X11 back end shows.
+TEST_F(TDEMOAutorunFTest, AStopWhileABoxIsOpenEndsTheRunAndNothingIsRegisteredOrStarted) {
+    struct TCase {
+        const char* Name;
+        std::function<void()> Arrange;
+        std::string Box;
+    } Cases[] = {
+        {"cleaner missing", [this] { WriteScriptPackage("kvrx10d"); },
+         "Chyba instalace [ErrorCode: #3, SetupDat\\DelTemp.pck]"},
+        {"neither run-once list can be opened",
+         [this] {
+             WriteScriptPackage("kvrx10d");
+             WriteScriptPackage("DelTemp");
+             WriteAll(Registry / "HKEY_LOCAL_MACHINE/SOFTWARE", "a file where the key should be");
+             WriteAll(Registry / "HKEY_CURRENT_USER/SOFTWARE", "a file where the key should be");
+         },
+         "The cleaner cannot be entered in a run-once list, so the temporary copies in the staging folder " +
+             TempAnsi() + "Rix7ins.tmp will stay."},
+    };
+    for (const auto& C : Cases)
+        for (bool Native : {true, false}) {
+            SCOPED_TRACE(std::string(C.Name) + (Native ? ", the system's box" : ", the toolkit's box"));
+            fs::remove_all(Medium / "SetupDat");
+            fs::remove_all(Registry);
+            fs::remove_all(Staging());
+            Starts.clear();
+            Form.reset();
+            auto B = std::make_unique<THeadlessBackend>();
+            H = B.get();
+            Application->Initialize(std::move(B));
+            Form.reset(new TDEMOAutorunF(nullptr));
+            C.Arrange();
+
+            std::vector<std::string> Shown;
+            H->NativeMessageBoxes = Native;
+            H->OnMessageBox = [&](const THeadlessBackend::TMessageBoxRecord& Box) {
+                Shown.push_back(Box.Text);
+                H->RequestTerminate();
+            };
+            int Waits = 0;
+            bool StayedOpen = false;
+            H->OnWait = [&] {
+                if (Waits++ == 0) {
+                    TRect R = H->Window(Form->Handle())->Bounds;
+                    H->MovePointer(R.Left + 200, R.Top + 138);
+                    H->PressButton();
+                    H->ReleaseButton();
+                } else if (auto* Box = dynamic_cast<TMessageForm*>(
+                               Screen->FindForm(H->TopWindow(TWindowKind::Dialog)))) {
+                    Shown.push_back(Box->Text());
+                    H->RequestTerminate();
+                } else {
+                    StayedOpen = true;
+                    H->RequestClose(Form->Handle());
+                }
+            };
+            Form->ShowModal();
+            H->OnWait = nullptr;
+            H->OnMessageBox = nullptr;
+
+            EXPECT_EQ(Shown, std::vector<std::string>{C.Box});
+            EXPECT_FALSE(StayedOpen);
+            EXPECT_TRUE(Application->Terminated());
+            EXPECT_FALSE(fs::exists(RunOnceValue()));
+            EXPECT_FALSE(fs::exists(RunOnceValue("HKEY_CURRENT_USER")));
+            EXPECT_EQ(Starts, std::vector<std::string>{}) << "nothing started";
+        }
 }
 
 TEST_F(TDEMOAutorunFTest, PresentationIsHandedToTheOpenerAndQuitCloses) {

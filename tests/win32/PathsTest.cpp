@@ -39,6 +39,35 @@ TEST_F(TPathsTest, TempPathFollowsTheWindowsBufferRule) {
     EXPECT_EQ(TempPath(), Expected) << "one separator at the end, not two";
 }
 
+// The launcher makes the program's folder the current one when it was started from elsewhere: a folder by its
+// Windows-1250 name, and the Windows codes when it cannot.
+TEST_F(TPathsTest, SetCurrentDirectoryTakesAnsiNamesAndAnswersWindowsCodes) {
+    ASSERT_EQ(mkdir(Path(CzechUtf8).c_str(), 0700), 0);
+    WriteText(Path(CzechUtf8 + "/inner"), "x");
+    WriteText(Path("file"), "x");
+    ASSERT_TRUE(SetCurrentDirectoryA((FFolder + "\\" + CzechAnsi + "\\").c_str()));
+    char Here[4096];
+    ASSERT_NE(getcwd(Here, sizeof Here), nullptr);
+    EXPECT_EQ(std::string(Here), Path(CzechUtf8));
+    EXPECT_NE(GetFileAttributesA("inner"), INVALID_FILE_ATTRIBUTES);
+
+    struct TCase {
+        const char* Name;
+        DWORD Error;
+    } Cases[] = {
+        {"missing", ERROR_FILE_NOT_FOUND},
+        {"missing/x", ERROR_PATH_NOT_FOUND},
+        {"file", ERROR_DIRECTORY},
+        {"file/x", ERROR_PATH_NOT_FOUND},
+    };
+    for (const TCase& C : Cases) {
+        EXPECT_FALSE(SetCurrentDirectoryA(Path(C.Name).c_str())) << C.Name;
+        EXPECT_EQ(GetLastError(), C.Error) << C.Name;
+    }
+    ASSERT_NE(getcwd(Here, sizeof Here), nullptr);
+    EXPECT_EQ(std::string(Here), Path(CzechUtf8)) << "a failed change keeps the current folder";
+}
+
 // Programs are staged in the temporary folder and started from there: a TMPDIR that someone else could
 // redirect or write into is refused, as is a name that would break a quoted command line or that a Windows
 // path would read as another folder.

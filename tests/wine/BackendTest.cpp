@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -263,6 +264,55 @@ TEST_F(TBackendTest, TheSessionsEndIsSeenDuringWorkThatTakesNoInput) {
     for (std::int64_t End = B->Now() + 5000; B->Now() < End;)
         if (B->WaitEvent(E, B->Now() + 50) && E.Kind == TBackendEvent::Terminate) break;
     Ends.join();
+    EXPECT_EQ(E.Kind, TBackendEvent::Terminate);
+}
+
+// The session's end while the system's message box is open: the box's run ends (a dialog's loop ends on the
+// quit message that the application window posts), and the program is then told to stop.
+TEST_F(TBackendTest, TheSessionsEndEndsAnOpenMessageBox) {
+    TNativeWindow W = Make(TWindowKind::Normal, Bounds(0, 0, 100, 100));
+    B->ShowWindow(W, true);
+    Drain();
+    const HWND Application = GetWindow(H(W), GW_OWNER);
+    const DWORD Thread = GetCurrentThreadId();
+    std::atomic<bool> Returned{false};
+    bool BoxSeen = false, ClosedByTest = false;
+    std::thread System([&] {
+        HWND Box = nullptr;
+        const auto FindBox = [](HWND Candidate, LPARAM Found) -> BOOL {
+            wchar_t Class[16] = {};
+            GetClassNameW(Candidate, Class, 16);
+            if (std::wstring(Class) != L"#32770") return TRUE;
+            *reinterpret_cast<HWND*>(Found) = Candidate;
+            return FALSE;
+        };
+        for (int I = 0; I < 500 && !Box; ++I) {
+            EnumThreadWindows(Thread, FindBox, reinterpret_cast<LPARAM>(&Box));
+            if (!Box) Sleep(10);
+        }
+        BoxSeen = Box != nullptr;
+        // As the system ends a session: it asks every top-level window, then tells each.
+        DWORD_PTR Answer;
+        for (UINT Message : {WM_QUERYENDSESSION, WM_ENDSESSION})
+            for (HWND Target : {H(W), Application})
+                SendMessageTimeoutW(Target, Message, Message == WM_ENDSESSION, ENDSESSION_LOGOFF, SMTO_NORMAL,
+                                    5000, &Answer);
+        // A box that stays open fails the test instead of holding it.
+        for (int I = 0; I < 500 && !Returned; ++I)
+            Sleep(10);
+        if (!Returned && Box) {
+            ClosedByTest = true;
+            PostMessageW(Box, WM_COMMAND, IDOK, 0);
+        }
+    });
+    B->NativeMessageBox("Chyba instalace", "Setup", 0, W);
+    Returned = true;
+    System.join();
+    EXPECT_TRUE(BoxSeen);
+    EXPECT_FALSE(ClosedByTest) << "the box ended with the session";
+    EXPECT_TRUE(B->StopRequested());
+    TBackendEvent E;
+    ASSERT_TRUE(B->WaitEvent(E, B->Now() + 1000));
     EXPECT_EQ(E.Kind, TBackendEvent::Terminate);
 }
 

@@ -199,3 +199,17 @@ BOOL WINAPI FindClose(HANDLE hFindFile) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
 }
+
+BOOL WINAPI SetCurrentDirectoryA(LPCSTR lpPathName) {
+    std::string Native;
+    if (!Posix::NativePath(lpPathName, Native)) return FALSE;
+    if (chdir(Native.c_str()) != 0) {
+        const int Err = errno;
+        // Windows tells a file named as the folder (267) from a file on the way (3).
+        struct stat St;
+        bool NotAFolder = Err == ENOTDIR && stat(Native.c_str(), &St) == 0 && !S_ISDIR(St.st_mode);
+        SetLastError(NotAFolder ? ERROR_DIRECTORY : Posix::PathError(Err, Native));
+        return FALSE;
+    }
+    return TRUE;
+}
