@@ -333,4 +333,38 @@ TEST_F(TBackendTest, PointerPositionWindowUnderItAndCapture) {
     EXPECT_EQ(B->ScreenSize(), (TSize{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}));
 }
 
+// Over a window that a system message box has disabled Windows asks for the pointer with HTERROR: during a
+// copy the busy pointer stays; otherwise the system's answer (the arrow) holds.
+TEST_F(TBackendTest, TheBusyPointerStaysOverAWindowDisabledByABox) {
+    TNativeWindow W = Make(TWindowKind::Normal, Bounds(0, 0, 100, 100));
+    Drain();
+    const HCURSOR Arrow = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)),
+                  Wait = LoadCursorW(nullptr, MAKEINTRESOURCEW(32514));
+    EnableWindow(H(W), FALSE);
+    B->SetPointerShape(W, crHourGlass);
+    SetCursor(Arrow);
+    SendMessageW(H(W), WM_SETCURSOR, reinterpret_cast<WPARAM>(H(W)), MAKELPARAM(HTERROR, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), Wait);
+    B->SetPointerShape(W, crDefault);
+    SetCursor(Wait);
+    SendMessageW(H(W), WM_SETCURSOR, reinterpret_cast<WPARAM>(H(W)), MAKELPARAM(HTERROR, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), Arrow) << "the system's answer when the program is not busy";
+    EnableWindow(H(W), TRUE);
+}
+
+// The hint goes below the pointer shown when it is placed: the hand over a hot area reaches lower below its
+// hot spot than the arrow does.
+TEST_F(TBackendTest, ThePointersHeightIsThatOfThePointerShown) {
+    TNativeWindow W = Make(TWindowKind::Normal, Bounds(200, 200, 100, 100));
+    B->ShowWindow(W, true);
+    SetCursorPos(250, 250);
+    Drain();
+    B->SetPointerShape(W, crDefault);
+    const int Arrow = B->PointerHeight();
+    B->SetPointerShape(W, crHandPoint);
+    const int Hand = B->PointerHeight();
+    EXPECT_GT(Arrow, 8);
+    EXPECT_NE(Hand, Arrow);
+}
+
 } // namespace

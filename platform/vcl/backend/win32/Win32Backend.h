@@ -102,6 +102,5 @@ class TWin32Backend final : public TBackend {
     bool FSessionEnding = false;   // asked whether the session may end, and not told that it goes on
     std::int64_t FStopChecked = 0; // when StopRequested last looked at the sent messages
     HWND FCapture = nullptr;
-    int FPointerHeight = 0; // worked out on first use
     TWin32Text FText;
 };

@@ -97,6 +97,14 @@ LRESULT TWin32Backend::Handle(HWND H, UINT Msg, WPARAM WParam, LPARAM LParam) {
             SetCursor(Win->Cursor);
             return TRUE;
         }
+        // Over a window that a system message box has disabled the hit test is HTERROR, and the system would
+        // show the arrow: the busy pointer of a copy stays over it. A press there still gets the system's
+        // beep.
+        if (static_cast<short>(LOWORD(LParam)) == HTERROR && Win->Cursor == CursorFor(crHourGlass)) {
+            if (HIWORD(LParam) != WM_MOUSEMOVE) DefWindowProcW(H, Msg, WParam, LParam);
+            SetCursor(Win->Cursor);
+            return TRUE;
+        }
         break;
     case WM_CAPTURECHANGED:
         if (FCapture == H && reinterpret_cast<HWND>(LParam) != H) FCapture = nullptr;
@@ -243,13 +251,17 @@ TSize TWin32Backend::DoubleClickSize() {
     return {GetSystemMetrics(SM_CXDOUBLECLK), GetSystemMetrics(SM_CYDOUBLECLK)};
 }
 
-// The hint goes just below the pointer's image: the lowest row of the arrow that shows, counted from its hot
-// spot. Worked out once from the cursor's masks; 20 where they cannot be read.
+// The hint goes just below the pointer's image: the lowest row of the pointer shown now (over a hot area the
+// hand), counted from its hot spot. Worked out from the cursor's masks when asked; 20 where they cannot be
+// read.
 int TWin32Backend::PointerHeight() {
-    if (FPointerHeight > 0) return FPointerHeight;
-    FPointerHeight = 20;
+    int Below = 20;
+    CURSORINFO Shown{};
+    Shown.cbSize = sizeof Shown;
+    HCURSOR Cursor = GetCursorInfo(&Shown) && Shown.hCursor ? Shown.hCursor
+                                                            : LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
     ICONINFO Icon{};
-    if (!GetIconInfo(LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)), &Icon)) return FPointerHeight;
+    if (!GetIconInfo(Cursor, &Icon)) return Below;
     BITMAP Mask{};
     GetObjectW(Icon.hbmMask, sizeof Mask, &Mask);
     // A monochrome cursor keeps its AND mask above its XOR mask in one bitmap.
@@ -278,12 +290,12 @@ int TWin32Backend::PointerHeight() {
             for (int X = 0; X < Width && !Any; ++X)
                 Any = Shows(X, Y);
             if (Any) {
-                FPointerHeight = std::max(Y - static_cast<int>(Icon.yHotspot) + 1, 1);
+                Below = std::max(Y - static_cast<int>(Icon.yHotspot) + 1, 1);
                 break;
             }
         }
     }
     DeleteObject(Icon.hbmMask);
     if (Icon.hbmColor) DeleteObject(Icon.hbmColor);
-    return FPointerHeight;
+    return Below;
 }
