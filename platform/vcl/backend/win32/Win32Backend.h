@@ -52,6 +52,7 @@ class TWin32Backend final : public TBackend {
     bool WaitEvent(TBackendEvent& Event, std::int64_t Deadline) override;
     bool EventPending() override;
     bool StopRequested() override;
+    void DiscardInput() override;
 
     TSize MeasureText(const TFontSpec& Font, const std::string& Text) override;
     void DrawString(TPixelBuffer& Target, const TRect& Clip, TPoint Origin, const TFontSpec& Font,

@@ -71,7 +71,8 @@ LRESULT TWin32Backend::Handle(HWND H, UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_SYSKEYDOWN:
         E.Kind = TBackendEvent::Key;
         E.KeyCode = static_cast<unsigned>(WParam);
-        E.Shift = GetKeyState(VK_SHIFT) < 0; // the state as of this message
+        E.Shift = GetKeyState(VK_SHIFT) < 0;  // the state as of this message
+        E.Repeat = (LParam & (1 << 30)) != 0; // the key was down before: it is held
         E.Pos = {};
         FQueue.push_back(E);
         // Alt+F4 and the like still reach the system, which turns them into WM_CLOSE.
@@ -188,6 +189,21 @@ bool TWin32Backend::WaitEvent(TBackendEvent& Event, std::int64_t Deadline) {
         }
         MsgWaitForMultipleObjectsEx(0, nullptr, Timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
+}
+
+// Keys and presses waiting for the program's windows go; releases stay, so a press that began before still
+// ends where it began.
+void TWin32Backend::DiscardInput() {
+    MSG M;
+    while (PeekMessageW(&M, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    }
+    for (UINT Press : {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONDBLCLK, WM_MBUTTONDOWN,
+                       WM_MBUTTONDBLCLK})
+        while (PeekMessageW(&M, nullptr, Press, Press, PM_REMOVE)) {
+        }
+    std::erase_if(FQueue, [](const TBackendEvent& E) {
+        return E.Kind == TBackendEvent::Key || E.Kind == TBackendEvent::ButtonDown;
+    });
 }
 
 HCURSOR TWin32Backend::CursorFor(TCursor Shape) {
