@@ -481,7 +481,6 @@ TEST_F(TDEMOAutorunFTest, InputMadeDuringTheCopyIsDropped) {
     auto Event = [&](TBackendEvent::TKind Kind, unsigned Key) {
         TBackendEvent E;
         E.Kind = Kind;
-        E.Window = Form->Handle();
         E.KeyCode = Key;
         E.Button = 1;
         E.Pos = {335, 176};
@@ -497,8 +496,10 @@ TEST_F(TDEMOAutorunFTest, InputMadeDuringTheCopyIsDropped) {
         int Copies = 0;
         H->OnPresent = [&](TNativeWindow W) {
             if (W == Form->Handle() || Copies++ > 0) return;
-            for (const TBackendEvent& E : Input)
+            for (TBackendEvent E : Input) {
+                E.Window = Form->Handle();
                 H->Queue(E);
+            }
         };
         EXPECT_FALSE(PressInstall()) << "the launcher stays open";
         H->OnPresent = nullptr;
