@@ -382,19 +382,18 @@ TEST_F(TBackendTest, TheBusyPointerStaysOverAWindowDisabledByABox) {
     EnableWindow(H(W), TRUE);
 }
 
-// The hint goes below the pointer shown when it is placed: the hand over a hot area reaches lower below its
-// hot spot than the arrow does.
+// The hint goes below the pointer shown when it is placed (over a hot area the hand, during a copy the
+// hourglass), not below the arrow: Wine's hourglass ends higher below its hot spot than its arrow.
 TEST_F(TBackendTest, ThePointersHeightIsThatOfThePointerShown) {
-    TNativeWindow W = Make(TWindowKind::Normal, Bounds(200, 200, 100, 100));
-    B->ShowWindow(W, true);
-    SetCursorPos(250, 250);
-    Drain();
-    B->SetPointerShape(W, crDefault);
+    SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)));
     const int Arrow = B->PointerHeight();
-    B->SetPointerShape(W, crHandPoint);
-    const int Hand = B->PointerHeight();
+    SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32514)));
+    const int Wait = B->PointerHeight();
+    SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)));
     EXPECT_GT(Arrow, 8);
-    EXPECT_NE(Hand, Arrow);
+    EXPECT_GT(Wait, 0);
+    EXPECT_NE(Wait, Arrow);
+    EXPECT_EQ(B->PointerHeight(), Arrow);
 }
 
 } // namespace

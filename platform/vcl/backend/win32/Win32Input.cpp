@@ -274,8 +274,9 @@ int TWin32Backend::PointerHeight() {
     int Below = 20;
     CURSORINFO Shown{};
     Shown.cbSize = sizeof Shown;
-    HCURSOR Cursor = GetCursorInfo(&Shown) && Shown.hCursor ? Shown.hCursor
-                                                            : LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+    // The system's answer, else this thread's own pointer (Wine tells none to a program not in front).
+    HCURSOR Cursor = GetCursorInfo(&Shown) && Shown.hCursor ? Shown.hCursor : GetCursor();
+    if (!Cursor) Cursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
     ICONINFO Icon{};
     if (!GetIconInfo(Cursor, &Icon)) return Below;
     BITMAP Mask{};
