@@ -149,6 +149,7 @@ TCopyEnd CopyContents(TComponent* Owner, TFileHandle& Source, const TSourceMark&
     if (!TargetFile) throw EFCreateError(Format("Cannot create file %s", {Target}));
 
     TCopyEnd End = TCopyEnd::Complete;
+    AnsiString Error;
     try {
         std::array<char, ChunkSize> Buffer;
         std::int64_t Copied = 0;
@@ -181,9 +182,13 @@ TCopyEnd CopyContents(TComponent* Owner, TFileHandle& Source, const TSourceMark&
             (Copied != Size || !MarkSource(Source.Get(), After) || !SameSource(Mark, After)))
             throw EReadError("Stream read error");
     } catch (const Exception& E) {
-        ShowPlainMessage(E.Message());
+        Error = E.Message();
         End = TCopyEnd::Failed;
     }
+    // Keys and clicks made while the copy took no input waited in the queue; acted on now, they would answer
+    // the next message box or press an area unseen.
+    Application->DiscardInput();
+    if (End == TCopyEnd::Failed) ShowPlainMessage(Error);
     TargetFile.Close();
     Source.Close();
     Kept = End != TCopyEnd::Complete && !DeleteFileA(Target.c_str());

@@ -47,6 +47,8 @@ class TApplication : public TFormHost {
     // For work that takes no messages (a copy): whether the program was asked to stop, without handling any
     // input. Once true, Terminated() is true as well.
     bool StopRequested();
+    // After such work: the keys and presses made meanwhile are dropped, not acted on afterwards.
+    void DiscardInput() { Backend().DiscardInput(); }
 
     // A modal message box with one OK button; Flags may hold MB_ICONSTOP. Returns IDOK. Opening it cancels
     // pointer capture and hides a showing hint.

@@ -5,8 +5,9 @@
 #include <algorithm>
 
 namespace {
-// The colour of the filled part: the classic scheme's selection blue.
-constexpr TColor BarColor = 0x800000;
+// The filled part is the system's selection colour, as the common-controls bar draws it (navy in the classic
+// scheme that a window system without such settings keeps).
+constexpr TColor BarColor = clHighlight;
 } // namespace
 
 TProgressBar::TProgressBar(TComponent* AOwner) : TGraphicControl(AOwner) {

@@ -331,6 +331,7 @@ void TForm::DispatchEvent(const TBackendEvent& Event) {
         MouseEvent(Event);
         break;
     case TBackendEvent::Key:
+        if (Event.Repeat) break; // a key acts once per press, however long it is held
         if (!FKeyFocus || !FKeyFocus->KeyDown(Event.KeyCode, Event.Shift)) DoKey(Event.KeyCode);
         break;
     case TBackendEvent::Press:

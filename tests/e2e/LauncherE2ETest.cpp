@@ -78,8 +78,9 @@ class LauncherE2E : public ::testing::Test {
         ASSERT_TRUE(WaitFor([&] { return Main().has_value(); }, 10000)) << ReadAll(Root / "launcher.log");
         const int Left = Main()->X, Top = Main()->Y;
         ASSERT_TRUE(WaitFor([&] { return X->Screenshot().Pixel(Left + Width / 2, Top + 5) != 0; }, 10000));
-        X->Xdotool({"mousemove", "100", "100"});
+        if (PointerAway) X->Xdotool({"mousemove", "100", "100"});
     }
+    bool PointerAway = true; // Start moves the pointer off the launcher once it shows
     // The first of the program's shown windows that Matches.
     std::optional<TWindowInfo> Find(const std::function<bool(const TWindowInfo&)>& Matches) {
         for (const auto& W : X->Windows())
@@ -612,4 +613,141 @@ TEST_F(LauncherE2E, KeyboardTabToInstallEnterInstallsAndEscQuits) {
     X->Xdotool({"key", "Escape"});
     EXPECT_EQ(Launcher.Wait(5000), 0);
     EXPECT_FALSE(Main());
+}
+
+namespace {
+// The dotted focus rectangle's corner pixel of an area at (X, Y) of the launcher: inverted against Rest, its
+// neighbour not.
+bool FocusMarked(const TScreenshot& Now, const TScreenshot& Rest, int X, int Y) {
+    return Now.Pixel(WinX + X, WinY + Y) == (Rest.Pixel(WinX + X, WinY + Y) ^ 0xFFFFFF) &&
+           Now.Pixel(WinX + X + 1, WinY + Y) == Rest.Pixel(WinX + X + 1, WinY + Y);
+}
+} // namespace
+
+// A key held down presses once, however often the server repeats it: the presentation is opened once.
+TEST_F(LauncherE2E, AHeldKeyPressesOnce) {
+    const fs::path Medium = ScriptMedium(true);
+    WriteAll(Medium / "Profil/Default.htm", "<html></html>\n");
+    Start(Medium, SETUP_PROGRAM);
+    X->Xdotool({"key", "Tab"}); // the presentation area
+    X->Xdotool({"keydown", "Return", "sleep", "1.5", "keyup", "Return"});
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(Root / "opened"); }, 5000));
+    X->Xdotool({"key", "Escape"});
+    EXPECT_EQ(Launcher.Wait(5000), 0);
+    EXPECT_EQ(ReadAll(Root / "opened"), (Medium / "Profil/Default.htm").string() + "\n");
+}
+
+// A window shown under a pointer that has not moved hovers nothing until the pointer moves over it: the
+// server enters it all the same when the pointer is not on the X screen at all (XWayland, the pointer over a
+// Wayland window, where only its last place over an X window is known).
+TEST_F(LauncherE2E, NothingHoversUntilThePointerMovesOverTheWindow) {
+    const fs::path Medium = ScriptMedium(true);
+    MoveTo(200, 82); // where the presentation area will be
+    PointerAway = false;
+    Start(Medium, SETUP_PROGRAM);
+    const TScreenshot Rest = X->Screenshot();
+    X->Xdotool({"key", "shift+Tab"}); // the quit area's mark: the launcher has taken input and gone idle
+    ASSERT_TRUE(WaitFor([&] { return FocusMarked(X->Screenshot(), Rest, 295 + 3, 168 + 3); }, 5000));
+    EXPECT_NE(X->Screenshot().Pixel(WinX + 24, WinY + 82), Highlight) << "no raised box yet";
+    EXPECT_FALSE(Find([](const TWindowInfo& S) { return S.OverrideRedirect; })) << "no hint";
+    X->Xdotool({"mousemove_relative", "--", "1", "0"});
+    EXPECT_TRUE(WaitFor([&] { return X->Screenshot().Pixel(WinX + 24, WinY + 82) == Highlight; }, 5000))
+        << "the raised box once the pointer moves";
+}
+
+// A window manager that gives the focus to a clicked window (icewm) gives it to the launcher that a message
+// box keeps asleep; the box takes it back, so Enter still closes it.
+TEST_F(LauncherE2E, AClickOnTheLauncherUnderAMessageBoxLeavesTheBoxTheFocus) {
+    X = std::make_unique<TXSession>(true, false, std::vector<std::string>{},
+                                    std::vector<std::string>{"icewm"});
+    Start(ScriptMedium(false), SETUP_PROGRAM);
+    const TWindowInfo W = *Main();
+    X->Xdotool({"mousemove", std::to_string(W.X + 200), std::to_string(W.Y + 138), "click", "1"});
+    std::optional<TWindowInfo> Box;
+    ASSERT_TRUE(WaitFor([&] { return (Box = Dialog()).has_value(); }, 5000));
+    X->Xdotool({"mousemove", std::to_string(W.X + 10), std::to_string(W.Y + 190), "click", "1"});
+    X->Xdotool({"key", "Return"});
+    EXPECT_TRUE(WaitFor([&] { return !Dialog(); }, 5000)) << "Enter reached the box";
+    EXPECT_TRUE(Launcher.Running());
+}
+
+// On an 8-bit screen with a palette the launcher draws through the true-colour visual that the server offers
+// beside it: the picture shows in its colours (not a black window), and so does a message box.
+TEST_F(LauncherE2E, AnEightBitScreenShowsThePictureAndTheBoxes) {
+    X = std::make_unique<TXSession>(false, false, std::vector<std::string>{"-screen", "0", "1024x768x8"});
+    const fs::path Medium = ScriptMedium(false);
+    PointerAway = false;
+    Launcher = X->Start({"env", "-C", Medium.string(), "TMPDIR=" + Temp.string(),
+                         "WIN32_REGISTRY_ROOT=" + Registry.string(), SETUP_PROGRAM},
+                        (Root / "launcher.log").string());
+    ASSERT_TRUE(WaitFor([&] { return Main().has_value(); }, 10000)) << ReadAll(Root / "launcher.log");
+    const std::string Id = Main()->Id;
+    // The yellow of the bullets and of the quit label, within what 3 bits a colour can tell.
+    auto YellowPixels = [&] {
+        const TScreenshot Shot = X->Screenshot(Id);
+        int N = 0;
+        for (int Y = 0; Y < Shot.Height; ++Y)
+            for (int Xc = 0; Xc < Shot.Width; ++Xc)
+                N += Yellow(Shot.Pixel(Xc, Y));
+        return N;
+    };
+    EXPECT_TRUE(WaitFor([&] { return YellowPixels() > 100; }, 10000));
+
+    Press(200, 138); // the setup package is missing: the install error box
+    std::optional<TWindowInfo> Box;
+    ASSERT_TRUE(WaitFor([&] { return (Box = Dialog()).has_value(); }, 5000));
+    // Its face: the button face's grey, C0C0C0, as the nearest colour that 3, 3 and 2 bits can show.
+    EXPECT_TRUE(WaitFor([&] { return X->Screenshot(Box->Id).Pixel(2, Box->Height / 2) == 0xB6B6AA; }, 5000))
+        << std::hex << X->Screenshot(Box->Id).Pixel(2, Box->Height / 2);
+    X->Xdotool({"key", "Return"});
+    EXPECT_TRUE(WaitFor([&] { return !Dialog(); }, 5000));
+    EXPECT_TRUE(Launcher.Running());
+}
+
+// Under XWayland (weston) the X server keeps the pointer's last place over an X window while the pointer is
+// over the desktop. The raised box of the area the pointer left for the desktop goes; a new launcher in the
+// same place, with the pointer still over the desktop, shows none until the pointer comes onto it through the
+// compositor.
+TEST_F(LauncherE2E, UnderXWaylandNothingHoversWhereThePointerIsNot) {
+    try {
+        X = std::make_unique<TXSession>(TXSession::TWeston{});
+    } catch (const std::exception& E) {
+        FAIL() << E.what();
+    }
+    const fs::path Medium = ScriptMedium(true);
+    auto StartOne = [&] {
+        Launcher = X->Start({"env", "-C", Medium.string(), "TMPDIR=" + Temp.string(),
+                             "WIN32_REGISTRY_ROOT=" + Registry.string(), SETUP_PROGRAM},
+                            (Root / "launcher.log").string());
+        EXPECT_TRUE(WaitFor([&] { return Main().has_value(); }, 20000)) << ReadAll(Root / "launcher.log");
+        const TWindowInfo W = Main().value_or(TWindowInfo{});
+        EXPECT_TRUE(WaitFor([&] { return X->Screenshot(W.Id).Pixel(Width / 2, 5) != 0; }, 10000));
+        return W;
+    };
+    // The quit area's left edge: the highlight of its raised box.
+    auto QuitRaised = [&](const TWindowInfo& W) { return X->Screenshot(W.Id).Pixel(295, 176) == Highlight; };
+
+    const TWindowInfo First = StartOne();
+    X->HostXdotool({"mousemove", std::to_string(First.X + 335), std::to_string(First.Y + 176)});
+    ASSERT_TRUE(WaitFor([&] { return QuitRaised(First); }, 5000)) << "the pointer reaches X windows";
+    X->HostXdotool({"mousemove", "1000", "740"}); // the desktop
+    EXPECT_TRUE(WaitFor([&] { return !QuitRaised(First); }, 5000)) << "the raised box goes with the pointer";
+    X->HostXdotool({"key", "Escape"});
+    ASSERT_EQ(Launcher.Wait(5000), 0);
+
+    const TWindowInfo W = StartOne();
+    ASSERT_EQ(W.X, First.X);
+    ASSERT_EQ(W.Y, First.Y);
+    const TScreenshot Rest = X->Screenshot(W.Id);
+    X->HostXdotool(
+        {"key", "Tab"}); // the presentation area's mark: the launcher has taken input and gone idle
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const TScreenshot Now = X->Screenshot(W.Id);
+            return Now.Pixel(24 + 3, 57 + 3) == (Rest.Pixel(24 + 3, 57 + 3) ^ 0xFFFFFF);
+        },
+        5000));
+    EXPECT_FALSE(QuitRaised(W)) << "no raised box where the pointer is not";
+    X->HostXdotool({"mousemove", std::to_string(W.X + 330), std::to_string(W.Y + 176)});
+    EXPECT_TRUE(WaitFor([&] { return QuitRaised(W); }, 5000)) << "the raised box once the pointer is there";
 }

@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -154,7 +156,8 @@ std::string TXSession::StartServer(TProcess& Server, std::vector<std::string> Ar
     return ":" + Number.substr(0, Number.find('\n'));
 }
 
-TXSession::TXSession(bool WithWindowManager, bool TwoMonitors, const std::vector<std::string>& XvfbArgs) {
+TXSession::TXSession(bool WithWindowManager, bool TwoMonitors, const std::vector<std::string>& XvfbArgs,
+                     const std::vector<std::string>& Manager) {
     char Template[] = "/tmp/setup-e2e-XXXXXX";
     if (!mkdtemp(Template)) throw std::runtime_error("no temporary folder");
     FFolder = Template;
@@ -176,18 +179,49 @@ TXSession::TXSession(bool WithWindowManager, bool TwoMonitors, const std::vector
         FDisplay = StartServer(FServer, Xephyr, {"DISPLAY=" + Host}, FFolder + "/xephyr.log");
     }
     if (WithWindowManager) {
-        FManager = TProcess({"openbox", "--sm-disable"}, Env(), FFolder + "/openbox.log");
+        FManager = TProcess(Manager, Env(), FFolder + "/manager.log");
         bool Ready = WaitFor(
             [&] {
                 return Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, Env()).find("window id") !=
                        std::string::npos;
             },
             20000);
-        if (!Ready) throw std::runtime_error("openbox did not start");
+        if (!Ready) throw std::runtime_error(Manager[0] + " did not start");
     }
 }
 
+TXSession::TXSession(TWeston) {
+    char Template[] = "/tmp/setup-e2e-XXXXXX";
+    if (!mkdtemp(Template)) throw std::runtime_error("no temporary folder");
+    FFolder = Template;
+    FHostDisplay = StartServer(FHost, {"Xvfb", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
+                               {}, FFolder + "/xvfb.log");
+    const std::string Runtime = FFolder + "/runtime", Log = FFolder + "/weston.log";
+    if (mkdir(Runtime.c_str(), 0700) != 0) throw std::runtime_error("no runtime folder");
+    FManager = TProcess({"weston", "--backend=x11-backend.so", "--use-pixman", "--xwayland", "--width=1024",
+                         "--height=768", "--socket=wayland-setup", "--idle-time=0", "--log=" + Log},
+                        {"DISPLAY=" + FHostDisplay, "XDG_RUNTIME_DIR=" + Runtime}, FFolder + "/weston.out");
+    // XWayland's display is told in the log once weston listens on it.
+    const std::string Said = "xserver listening on display ";
+    std::string Text;
+    if (!WaitFor(
+            [&] {
+                std::ifstream In(Log);
+                Text.assign(std::istreambuf_iterator<char>(In), {});
+                return Text.find(Said) != std::string::npos;
+            },
+            20000))
+        throw std::runtime_error("weston did not start: " + Text);
+    const size_t At = Text.find(Said) + Said.size();
+    FDisplay = Text.substr(At, Text.find('\n', At) - At);
+}
+
 TXSession::~TXSession() {
+    // A compositor ends its XWayland itself.
+    if (!FHostDisplay.empty()) {
+        FManager.Signal(SIGTERM);
+        FManager.Wait(5000);
+    }
     FManager = TProcess();
     FServer = TProcess();
     FHost = TProcess();
@@ -204,16 +238,22 @@ std::string TXSession::Xdotool(const std::vector<std::string>& Args) {
     return Run(Argv, Env());
 }
 
+std::string TXSession::HostXdotool(const std::vector<std::string>& Args) {
+    std::vector<std::string> Argv{"xdotool"};
+    Argv.insert(Argv.end(), Args.begin(), Args.end());
+    return Run(Argv, {"DISPLAY=" + FHostDisplay});
+}
+
 std::string TXSession::Helper(const std::vector<std::string>& Args) {
     std::vector<std::string> Argv{XHELPER};
     Argv.insert(Argv.end(), Args.begin(), Args.end());
     return Run(Argv, Env());
 }
 
-TScreenshot TXSession::Screenshot() {
+TScreenshot TXSession::Screenshot(const std::string& Window) {
     // The real ImageMagick convert: a `convert` found earlier on PATH may be something else.
     std::string Png = FFolder + "/shot.png";
-    Run({"import", "-window", "root", Png}, Env());
+    Run({"import", "-window", Window, Png}, Env());
     std::string Ppm = Run({"/usr/bin/convert", Png, "-depth", "8", "ppm:-"}, {});
     TScreenshot Shot;
     int MaxValue = 0, Used = 0;

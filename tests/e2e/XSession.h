@@ -54,17 +54,24 @@ class TXSession {
   public:
     // Raises std::runtime_error when the server does not start. With two monitors the display is an Xephyr
     // (on a private Xvfb) with two 1024 x 768 heads side by side under Xinerama: a 2048 x 768 root.
-    // XvfbArgs replace the Xvfb's screen (a single 1024 x 768 one).
+    // XvfbArgs replace the Xvfb's screen (a single 1024 x 768 one). Manager is the window manager's command.
     explicit TXSession(bool WithWindowManager, bool TwoMonitors = false,
-                       const std::vector<std::string>& XvfbArgs = {});
+                       const std::vector<std::string>& XvfbArgs = {},
+                       const std::vector<std::string>& Manager = {"openbox", "--sm-disable"});
+    // A Wayland desktop instead: weston, nested in a private Xvfb, with its XWayland as this session's
+    // display. Input goes to the Xvfb (HostXdotool), through the compositor, as a user's would.
+    struct TWeston {};
+    explicit TXSession(TWeston);
     ~TXSession();
 
     const std::string& Display() const { return FDisplay; }
     std::vector<std::string> Env() const { return {"DISPLAY=" + FDisplay}; }
     TProcess Start(const std::vector<std::string>& Argv, const std::string& StderrFile = "/dev/null");
     std::string Xdotool(const std::vector<std::string>& Args);
+    std::string HostXdotool(const std::vector<std::string>& Args);
     std::string Helper(const std::vector<std::string>& Args);
-    TScreenshot Screenshot();
+    // The whole screen, or one window as its own visual shows it.
+    TScreenshot Screenshot(const std::string& Window = "root");
     std::vector<TWindowInfo> Windows(); // the program's windows, mapped or not
     // Ends the X server, as a log-off ends the session's clients' connections.
     void EndSession() { FServer.Signal(SIGTERM); }
@@ -73,7 +80,7 @@ class TXSession {
     // Starts an X server that picks its own display number (-displayfd); returns it as ":N".
     std::string StartServer(TProcess& Server, std::vector<std::string> Argv,
                             const std::vector<std::string>& Env, const std::string& Log);
-    std::string FDisplay;
+    std::string FDisplay, FHostDisplay;
     std::string FFolder;
     TProcess FHost, FServer, FManager;
 };

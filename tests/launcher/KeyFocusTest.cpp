@@ -260,4 +260,36 @@ TEST_F(KeyFocusTest, AssistivePressIsEnterOnThatArea) {
     H->OnWait = nullptr;
     EXPECT_TRUE(F->Clicks.empty());
 }
+
+// A held key acts once, whatever the window system repeats: Enter opens nothing again, Tab moves the focus
+// one step, and a box closed by Enter leaves the held Enter nothing to press behind it.
+TEST_F(KeyFocusTest, AHeldKeyActsOncePerPress) {
+    Key(Tab);
+    Key(Return);
+    for (int I = 0; I < 5; ++I) {
+        H->PressKey(Return, false, true);
+        H->PressKey(Tab, false, true);
+        Settle();
+    }
+    ASSERT_EQ(F->Clicks.size(), 1u);
+    EXPECT_EQ(F->Clicks[0].first, F->HoverBevel0);
+    EXPECT_EQ(Focused(), F->HoverBevel0);
+    Advance(TKeyFocus::PressTime);
+    Key(Return);
+    EXPECT_EQ(F->Clicks.size(), 2u) << "a new press acts";
+
+    F->Clicks.clear();
+    H->NativeMessageBoxes = false;
+    int Waits = 0;
+    H->OnWait = [&] {
+        if (Waits++ == 0) H->PressKey(Return);
+    };
+    Application->MessageBox("Text", "Caption");
+    H->OnWait = nullptr;
+    ASSERT_EQ(H->TopWindow(TWindowKind::Dialog), 0u);
+    H->ActivateWindow(F->Handle());
+    H->PressKey(Return, false, true);
+    Settle();
+    EXPECT_TRUE(F->Clicks.empty());
+}
 } // namespace

@@ -612,3 +612,40 @@ TEST_F(TDEMOAutorunFTest, KeysDoNothingDuringTheCopy) {
     EXPECT_TRUE(Form->HoverBevel1->FocusMark());
     EXPECT_EQ(H->Window(Form->Handle())->AccessibleFocus, 1);
 }
+
+// Keys and clicks that reach the launcher window while a package is copied (the window manager left it the
+// focus, or the click landed on it) are dropped when the copy ends, not acted on afterwards: neither Esc nor
+// a click on the quit area closes the launcher that stays open after the setup program could not start.
+TEST_F(TDEMOAutorunFTest, InputMadeDuringTheCopyIsDropped) {
+    WriteAll(Medium / "SetupDat/kvrx10d.pck", "no program at all");
+    WriteScriptPackage("DelTemp");
+    auto Event = [&](TBackendEvent::TKind Kind, unsigned Key) {
+        TBackendEvent E;
+        E.Kind = Kind;
+        E.KeyCode = Key;
+        E.Button = 1;
+        E.Pos = {335, 176};
+        return E;
+    };
+    const std::vector<std::vector<TBackendEvent>> Cases = {
+        {Event(TBackendEvent::Key, 27)},
+        {Event(TBackendEvent::ButtonDown, 0), Event(TBackendEvent::ButtonUp, 0)},
+    };
+    for (const auto& Input : Cases) {
+        SCOPED_TRACE(Input.size());
+        const size_t Before = Boxes().size();
+        int Copies = 0;
+        H->OnPresent = [&](TNativeWindow W) {
+            if (W == Form->Handle() || Copies++ > 0) return;
+            for (TBackendEvent E : Input) {
+                E.Window = Form->Handle();
+                H->Queue(E);
+            }
+        };
+        EXPECT_FALSE(PressInstall()) << "the launcher stays open";
+        H->OnPresent = nullptr;
+        EXPECT_GT(Copies, 0);
+        ASSERT_EQ(Boxes().size(), Before + 1);
+        EXPECT_EQ(Boxes().back().rfind("Cannot start ", 0), 0u) << Boxes().back();
+    }
+}

@@ -96,6 +96,16 @@ TEST_F(ProgressBarTest, PositionChangesShowAtOnce) {
     EXPECT_FALSE(F->PaintPending());
 }
 
+// The filled part takes the system's selection colour (COLOR_HIGHLIGHT), navy in the classic scheme.
+TEST_F(ProgressBarTest, FillIsTheSystemsSelectionColour) {
+    H->SetSystemColor(13, 0x00FF40);
+    Bar->SetParams(0, 10);
+    Bar->SetPosition(5);
+    F->Show();
+    F->Update();
+    EXPECT_EQ(H->Pixel(F->Handle(), 8 + 1, 24 + 8), 0x00FF40u);
+}
+
 // The progress window's layout: a panel filling the window with its raised one-pixel bevel, and a label
 // that sizes itself to its text.
 TEST_F(ProgressBarTest, PanelAndLabel) {

@@ -383,4 +383,67 @@ TEST_F(TBackendTest, PointerPositionWindowUnderItAndCapture) {
     EXPECT_EQ(B->ScreenSize(), (TSize{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}));
 }
 
+// A key held down comes again and again with bit 30 of lParam set (it was down before): a repeat.
+TEST_F(TBackendTest, AHeldKeyComesAsRepeats) {
+    TNativeWindow W = Make(TWindowKind::Normal, Bounds(0, 0, 100, 100));
+    Drain();
+    for (LPARAM LParam : {LPARAM(1), LPARAM(1) | (LPARAM(1) << 30)}) {
+        PostMessageW(H(W), WM_KEYDOWN, VK_RETURN, LParam);
+        TBackendEvent E;
+        ASSERT_TRUE(B->WaitEvent(E, B->Now() + 1000));
+        ASSERT_EQ(E.Kind, TBackendEvent::Key);
+        EXPECT_EQ(E.KeyCode, 13u);
+        EXPECT_EQ(E.Repeat, LParam != 1);
+    }
+}
+
+// After work that took no input, the keys and presses that waited are dropped; releases, moves and the
+// session's end stay.
+TEST_F(TBackendTest, InputThatWaitedDuringWorkIsDropped) {
+    TNativeWindow W = Make(TWindowKind::Normal, Bounds(0, 0, 100, 100));
+    Drain();
+    for (UINT Msg : {WM_KEYDOWN, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDBLCLK, WM_KEYUP, WM_MOUSEMOVE})
+        PostMessageW(H(W), Msg, Msg == WM_KEYDOWN || Msg == WM_KEYUP ? VK_ESCAPE : 0, MAKELPARAM(10, 20));
+    ASSERT_TRUE(B->EventPending()); // one of them already taken into the back end's own queue
+    B->DiscardInput();
+    std::vector<TBackendEvent::TKind> Kinds;
+    for (const TBackendEvent& E : Drain())
+        Kinds.push_back(E.Kind);
+    EXPECT_EQ(Kinds,
+              (std::vector<TBackendEvent::TKind>{TBackendEvent::ButtonUp, TBackendEvent::PointerMove}));
+}
+
+// Over a window that a system message box has disabled Windows asks for the pointer with HTERROR: during a
+// copy the busy pointer stays; otherwise the system's answer (the arrow) holds.
+TEST_F(TBackendTest, TheBusyPointerStaysOverAWindowDisabledByABox) {
+    TNativeWindow W = Make(TWindowKind::Normal, Bounds(0, 0, 100, 100));
+    Drain();
+    const HCURSOR Arrow = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)),
+                  Wait = LoadCursorW(nullptr, MAKEINTRESOURCEW(32514));
+    EnableWindow(H(W), FALSE);
+    B->SetPointerShape(W, crHourGlass);
+    SetCursor(Arrow);
+    SendMessageW(H(W), WM_SETCURSOR, reinterpret_cast<WPARAM>(H(W)), MAKELPARAM(HTERROR, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), Wait);
+    B->SetPointerShape(W, crDefault);
+    SetCursor(Wait);
+    SendMessageW(H(W), WM_SETCURSOR, reinterpret_cast<WPARAM>(H(W)), MAKELPARAM(HTERROR, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), Arrow) << "the system's answer when the program is not busy";
+    EnableWindow(H(W), TRUE);
+}
+
+// The hint goes below the pointer shown when it is placed (over a hot area the hand, during a copy the
+// hourglass), not below the arrow: Wine's hourglass ends higher below its hot spot than its arrow.
+TEST_F(TBackendTest, ThePointersHeightIsThatOfThePointerShown) {
+    SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)));
+    const int Arrow = B->PointerHeight();
+    SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32514)));
+    const int Wait = B->PointerHeight();
+    SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)));
+    EXPECT_GT(Arrow, 8);
+    EXPECT_GT(Wait, 0);
+    EXPECT_NE(Wait, Arrow);
+    EXPECT_EQ(B->PointerHeight(), Arrow);
+}
+
 } // namespace

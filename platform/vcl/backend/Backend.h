@@ -38,8 +38,9 @@ struct TBackendEvent {
     TPoint Pos;
     int Button = 0;
     unsigned KeyCode = 0;
-    bool Shift = false; // Key: a Shift key was held
-    int Item = 0;       // Press: its index in SetAccessibleItems' list
+    bool Shift = false;  // Key: a Shift key was held
+    bool Repeat = false; // Key: the key was already down (held, and the system repeats it)
+    int Item = 0;        // Press: its index in SetAccessibleItems' list
     TRect Rect;
     // When the input happened, in milliseconds of the window system's own clock (not Now()'s): only the
     // difference between two events' stamps counts, taken modulo 2^32, as Windows' and X's clocks wrap.
@@ -114,6 +115,9 @@ class TBackend : public TTextEngine {
     // nothing else and dispatching no input: a long task asks this between its steps. Cheap enough for every
     // chunk of a copy. Once true, the next WaitEvent reports Terminate.
     virtual bool StopRequested() { return false; }
+    // Drops the key presses and button presses that wait: input made while the program took none (a copy) is
+    // not meant for what comes after. Moves, releases, exposures and stop requests stay.
+    virtual void DiscardInput() {}
 
     // Text, 8-bit Windows-1250: MeasureText and DrawString of the text engine, one path for both.
     // The system's fonts for hints (the status font) and message boxes. Given in points, 8 where the system

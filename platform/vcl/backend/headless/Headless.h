@@ -72,7 +72,8 @@ class THeadlessBackend : public TBackend {
     void MovePointer(int X, int Y); // screen coordinates
     void PressButton(int Button = 1);
     void ReleaseButton(int Button = 1);
-    void PressKey(unsigned KeyCode, bool Shift = false);
+    // Repeat: the key is held and this is the system repeating it.
+    void PressKey(unsigned KeyCode, bool Shift = false, bool Repeat = false);
     void RequestClose(TNativeWindow W);
     void RequestTerminate();
     void Queue(const TBackendEvent& E) { FQueue.push_back(E); }
@@ -132,6 +133,7 @@ class THeadlessBackend : public TBackend {
     bool EventPending() override { return !FQueue.empty(); }
     // A queued RequestTerminate, seen without taking it.
     bool StopRequested() override;
+    void DiscardInput() override;
     TSize MeasureText(const TFontSpec& Font, const std::string& Text) override;
     void DrawString(TPixelBuffer& Target, const TRect& Clip, TPoint Origin, const TFontSpec& Font,
                     std::uint32_t Rgb, const std::string& Text) override;

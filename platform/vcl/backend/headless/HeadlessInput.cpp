@@ -38,13 +38,14 @@ void THeadlessBackend::ReleaseButton(int Button) {
     QueuePointer(TBackendEvent::ButtonUp, Button);
 }
 
-void THeadlessBackend::PressKey(unsigned KeyCode, bool Shift) {
+void THeadlessBackend::PressKey(unsigned KeyCode, bool Shift, bool Repeat) {
     if (!FActive) return;
     TBackendEvent E;
     E.Kind = TBackendEvent::Key;
     E.Window = FActive;
     E.KeyCode = KeyCode;
     E.Shift = Shift;
+    E.Repeat = Repeat;
     E.Time = static_cast<std::uint32_t>(FNow);
     FQueue.push_back(E);
 }
@@ -66,6 +67,12 @@ bool THeadlessBackend::StopRequested() {
     for (const TBackendEvent& E : FQueue)
         if (E.Kind == TBackendEvent::Terminate) return true;
     return false;
+}
+
+void THeadlessBackend::DiscardInput() {
+    std::erase_if(FQueue, [](const TBackendEvent& E) {
+        return E.Kind == TBackendEvent::Key || E.Kind == TBackendEvent::ButtonDown;
+    });
 }
 
 void THeadlessBackend::SetAccessibleItems(TNativeWindow W, std::vector<TAccessibleItem> Items, int Focused) {

@@ -52,6 +52,7 @@ class TWin32Backend final : public TBackend {
     bool WaitEvent(TBackendEvent& Event, std::int64_t Deadline) override;
     bool EventPending() override;
     bool StopRequested() override;
+    void DiscardInput() override;
 
     TSize MeasureText(const TFontSpec& Font, const std::string& Text) override;
     void DrawString(TPixelBuffer& Target, const TRect& Clip, TPoint Origin, const TFontSpec& Font,
@@ -102,6 +103,5 @@ class TWin32Backend final : public TBackend {
     bool FSessionEnding = false;   // asked whether the session may end, and not told that it goes on
     std::int64_t FStopChecked = 0; // when StopRequested last looked at the sent messages
     HWND FCapture = nullptr;
-    int FPointerHeight = 0; // worked out on first use
     TWin32Text FText;
 };

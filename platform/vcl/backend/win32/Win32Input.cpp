@@ -71,7 +71,8 @@ LRESULT TWin32Backend::Handle(HWND H, UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_SYSKEYDOWN:
         E.Kind = TBackendEvent::Key;
         E.KeyCode = static_cast<unsigned>(WParam);
-        E.Shift = GetKeyState(VK_SHIFT) < 0; // the state as of this message
+        E.Shift = GetKeyState(VK_SHIFT) < 0;  // the state as of this message
+        E.Repeat = (LParam & (1 << 30)) != 0; // the key was down before: it is held
         E.Pos = {};
         FQueue.push_back(E);
         // Alt+F4 and the like still reach the system, which turns them into WM_CLOSE.
@@ -94,6 +95,14 @@ LRESULT TWin32Backend::Handle(HWND H, UINT Msg, WPARAM WParam, LPARAM LParam) {
         break;
     case WM_SETCURSOR:
         if (LOWORD(LParam) == HTCLIENT) {
+            SetCursor(Win->Cursor);
+            return TRUE;
+        }
+        // Over a window that a system message box has disabled the hit test is HTERROR, and the system would
+        // show the arrow: the busy pointer of a copy stays over it. A press there still gets the system's
+        // beep.
+        if (static_cast<short>(LOWORD(LParam)) == HTERROR && Win->Cursor == CursorFor(crHourGlass)) {
+            if (HIWORD(LParam) != WM_MOUSEMOVE) DefWindowProcW(H, Msg, WParam, LParam);
             SetCursor(Win->Cursor);
             return TRUE;
         }
@@ -182,6 +191,21 @@ bool TWin32Backend::WaitEvent(TBackendEvent& Event, std::int64_t Deadline) {
     }
 }
 
+// Keys and presses waiting for the program's windows go; releases stay, so a press that began before still
+// ends where it began.
+void TWin32Backend::DiscardInput() {
+    MSG M;
+    while (PeekMessageW(&M, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    }
+    for (UINT Press : {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONDBLCLK, WM_MBUTTONDOWN,
+                       WM_MBUTTONDBLCLK})
+        while (PeekMessageW(&M, nullptr, Press, Press, PM_REMOVE)) {
+        }
+    std::erase_if(FQueue, [](const TBackendEvent& E) {
+        return E.Kind == TBackendEvent::Key || E.Kind == TBackendEvent::ButtonDown;
+    });
+}
+
 HCURSOR TWin32Backend::CursorFor(TCursor Shape) {
     WORD Id = 32512; // IDC_ARROW
     switch (Shape) {
@@ -243,13 +267,18 @@ TSize TWin32Backend::DoubleClickSize() {
     return {GetSystemMetrics(SM_CXDOUBLECLK), GetSystemMetrics(SM_CYDOUBLECLK)};
 }
 
-// The hint goes just below the pointer's image: the lowest row of the arrow that shows, counted from its hot
-// spot. Worked out once from the cursor's masks; 20 where they cannot be read.
+// The hint goes just below the pointer's image: the lowest row of the pointer shown now (over a hot area the
+// hand), counted from its hot spot. Worked out from the cursor's masks when asked; 20 where they cannot be
+// read.
 int TWin32Backend::PointerHeight() {
-    if (FPointerHeight > 0) return FPointerHeight;
-    FPointerHeight = 20;
+    int Below = 20;
+    CURSORINFO Shown{};
+    Shown.cbSize = sizeof Shown;
+    // The system's answer, else this thread's own pointer (Wine tells none to a program not in front).
+    HCURSOR Cursor = GetCursorInfo(&Shown) && Shown.hCursor ? Shown.hCursor : GetCursor();
+    if (!Cursor) Cursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
     ICONINFO Icon{};
-    if (!GetIconInfo(LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)), &Icon)) return FPointerHeight;
+    if (!GetIconInfo(Cursor, &Icon)) return Below;
     BITMAP Mask{};
     GetObjectW(Icon.hbmMask, sizeof Mask, &Mask);
     // A monochrome cursor keeps its AND mask above its XOR mask in one bitmap.
@@ -278,12 +307,12 @@ int TWin32Backend::PointerHeight() {
             for (int X = 0; X < Width && !Any; ++X)
                 Any = Shows(X, Y);
             if (Any) {
-                FPointerHeight = std::max(Y - static_cast<int>(Icon.yHotspot) + 1, 1);
+                Below = std::max(Y - static_cast<int>(Icon.yHotspot) + 1, 1);
                 break;
             }
         }
     }
     DeleteObject(Icon.hbmMask);
     if (Icon.hbmColor) DeleteObject(Icon.hbmColor);
-    return FPointerHeight;
+    return Below;
 }

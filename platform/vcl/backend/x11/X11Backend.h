@@ -6,6 +6,7 @@
 #include "X11Text.h"
 #include "vcl/backend/Backend.h"
 
+#include <bitset>
 #include <csignal>
 #include <cstdint>
 #include <deque>
@@ -60,6 +61,7 @@ class TX11Backend final : public TBackend {
     bool WaitEvent(TBackendEvent& Event, std::int64_t Deadline) override;
     bool EventPending() override;
     bool StopRequested() override;
+    void DiscardInput() override;
 
     TSize MeasureText(const TFontSpec& Font, const std::string& Text) override;
     void DrawString(TPixelBuffer& Target, const TRect& Clip, TPoint Origin, const TFontSpec& Font,
@@ -84,6 +86,11 @@ class TX11Backend final : public TBackend {
         bool Presented = false;    // the copy is whole: exposures are answered from it
         bool ShapePending = false; // a pointer shape was asked for before the first frame: this one
         TCursor PendingShape = 0;
+        // Where the pointer is, from the server's crossing events. A window shown under a pointer that is
+        // not on the X screen at all (XWayland: over a Wayland window) is entered all the same; the pointer
+        // counts as over it once it has moved or pressed there since the window was shown.
+        bool PointerIn = false;
+        bool PointerSeen = false;
     };
 
     enum TAtom {
@@ -117,6 +124,7 @@ class TX11Backend final : public TBackend {
     void AllocImage(TNativeWindow W, TWin& Win);
     void FreeImage(TWin& Win);
     void PutImage(TNativeWindow W, TWin& Win, const TRect& Region);
+    void ChooseVisual();
     int MapState(TNativeWindow W); // IsViewable and the like, or -1 when the server did not answer
     TNativeWindow MainWindow();
     // The title rule: the main window is named with the application title.
@@ -141,12 +149,22 @@ class TX11Backend final : public TBackend {
     void ServeAccess(bool MayStart); // the accessibility bus: joined after the first frame, then answered
     int AccessFd() const;
     std::string RootProperty(const char* Name); // a text property of the root window, or empty
+    bool KeyEvent(void* XEvent, TBackendEvent& Event);
+    void ForgetReleasedKeys();
+    void SetUpKeyboard();
+    void FocusModalWindow();
     TNativeWindow OurTopLevel(unsigned long XWindow);
     unsigned long CursorFor(TCursor Shape);
 
     _XDisplay* FDisplay = nullptr;
     int FScreen = 0;
     unsigned long FRoot = 0;
+    // The visual the windows are made with: the screen's own when it shows true colour, else a true-colour
+    // one of the screen's (an 8-bit screen offers one beside its palette).
+    void* FVisual = nullptr; // Xlib's Visual, whose type has no name that could be declared here
+    int FDepth = 0;
+    unsigned long FColormap = 0;
+    bool FOwnColormap = false;
     unsigned long FAtoms[aAtomCount] = {};
     _XGC* FCopyGC = nullptr;              // copies without GraphicsExpose and NoExpose events
     TNativeWindow FViewableAfterShow = 0; // the window ShowWindow just saw viewable
@@ -160,6 +178,9 @@ class TX11Backend final : public TBackend {
     TNativeWindow FCapture = 0;
     TNativeWindow FLastActive = 0;
     TExtensionInfo FExtensions[eExtensionCount];
+    std::bitset<256> FKeysDown;     // by key code: a press of a key already down is the key repeating
+    bool FKeyboardSetUp = false;    // detectable auto-repeat asked for (after the first frame)
+    bool FDetectableRepeat = false; // the server sends no release before each repeated press
     int FPixelsPerInch = 96;
     TX11Text FText;
     std::unique_ptr<TX11Access> FAccess; // made when the toolkit first tells accessible items

@@ -83,6 +83,12 @@ TX11Backend::TX11Backend() {
     fcntl(ConnectionNumber(FDisplay), F_SETFD, FD_CLOEXEC);
     FScreen = DefaultScreen(FDisplay);
     FRoot = RootWindow(FDisplay, FScreen);
+    try {
+        ChooseVisual();
+    } catch (...) {
+        XCloseDisplay(FDisplay);
+        throw;
+    }
     static const char* Names[aAtomCount] = {"WM_PROTOCOLS",
                                             "WM_DELETE_WINDOW",
                                             "_MOTIF_WM_HINTS",
@@ -121,6 +127,7 @@ TX11Backend::~TX11Backend() {
     for (auto& [Shape, C] : FCursors)
         XFreeCursor(FDisplay, C);
     if (FCopyGC) XFreeGC(FDisplay, FCopyGC);
+    if (FOwnColormap) XFreeColormap(FDisplay, FColormap);
     XCloseDisplay(FDisplay);
 }
 

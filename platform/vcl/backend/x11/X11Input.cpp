@@ -2,6 +2,7 @@
 
 #include "X11Headers.h"
 
+#include <X11/XKBlib.h>
 #include <X11/keysym.h>
 #include <cerrno>
 #include <csignal>
@@ -109,19 +110,28 @@ bool TX11Backend::Translate(void* Raw, TBackendEvent& Event) {
         // Only the latest position matters; older moves still queued are dropped.
         while (XCheckTypedWindowEvent(FDisplay, E.xany.window, MotionNotify, &E)) {
         }
+        Win->PointerSeen = true;
         Event.Kind = TBackendEvent::PointerMove;
         Event.Pos = {E.xmotion.x, E.xmotion.y};
         Event.Time = static_cast<std::uint32_t>(E.xmotion.time);
         return Win->Enabled;
     case EnterNotify:
     case LeaveNotify:
-        // Crossing into or out of a window wakes the loop, so its idle step sees the pointer's new place.
-        if (E.xcrossing.mode != NotifyNormal) return false;
+        Win->PointerIn = E.type == EnterNotify;
+        // Crossing into or out of a window wakes the loop, so its idle step sees the pointer's new place. An
+        // entry that no move or press has confirmed yet is not news.
+        if (E.xcrossing.mode != NotifyNormal || !Win->PointerSeen) return false;
         Event.Kind = TBackendEvent::PointerMove;
         Event.Pos = {E.xcrossing.x, E.xcrossing.y};
         return Win->Enabled;
     case ButtonPress:
     case ButtonRelease:
+        if (E.type == ButtonPress) {
+            Win->PointerSeen = true;
+            // A window manager that gives the focus to a clicked window hands it to a window that a message
+            // box keeps asleep, where Enter and Esc would do nothing: the box takes it back.
+            if (!Win->Enabled) FocusModalWindow();
+        }
         if (E.xbutton.button < 1 || E.xbutton.button > 3) return false; // the wheel is not a button here
         Event.Kind = E.type == ButtonPress ? TBackendEvent::ButtonDown : TBackendEvent::ButtonUp;
         Event.Button = static_cast<int>(E.xbutton.button);
@@ -129,16 +139,12 @@ bool TX11Backend::Translate(void* Raw, TBackendEvent& Event) {
         Event.Time = static_cast<std::uint32_t>(E.xbutton.time);
         return Win->Enabled;
     case KeyPress:
-        Event.Kind = TBackendEvent::Key;
-        // A key without a virtual-key code (punctuation, a national letter, a dead key) still counts as a
-        // key, with the code 0: it hides a hint as any key does.
-        Event.KeyCode = VirtualKey(XLookupKeysym(&E.xkey, 0));
-        Event.Shift = (E.xkey.state & ShiftMask) != 0;
-        Event.Time = static_cast<std::uint32_t>(E.xkey.time);
-        return Win->Enabled;
+    case KeyRelease:
+        return KeyEvent(&E, Event) && Win->Enabled;
     case FocusIn:
     case FocusOut: {
         if (E.xfocus.mode == NotifyGrab || E.xfocus.mode == NotifyUngrab) return false;
+        if (E.type == FocusIn && FKeysDown.any()) ForgetReleasedKeys();
         TNativeWindow Active = ActiveWindow();
         if (Active == FLastActive) return false;
         FLastActive = Active;
@@ -161,6 +167,75 @@ bool TX11Backend::Translate(void* Raw, TBackendEvent& Event) {
     default:
         return false;
     }
+}
+
+// Keys are told apart from their repeats by their state: a press of a key that is down already is the key
+// held. The server is asked to send no release before each repeated press (detectable auto-repeat); one that
+// cannot do that sends the release and the press with the same time, which is seen here.
+bool TX11Backend::KeyEvent(void* Raw, TBackendEvent& Event) {
+    XEvent& E = *static_cast<XEvent*>(Raw);
+    const unsigned Code = E.xkey.keycode & 0xFF;
+    if (E.type == KeyRelease) {
+        XEvent Next;
+        const bool Repeats = !FDetectableRepeat && XEventsQueued(FDisplay, QueuedAfterReading) > 0 &&
+                             (XPeekEvent(FDisplay, &Next), Next.type == KeyPress) &&
+                             Next.xkey.keycode == E.xkey.keycode && Next.xkey.time == E.xkey.time;
+        if (!Repeats) FKeysDown[Code] = false;
+        return false;
+    }
+    Event.Kind = TBackendEvent::Key;
+    // A key without a virtual-key code (punctuation, a national letter, a dead key) still counts as a key,
+    // with the code 0: it hides a hint as any key does.
+    Event.KeyCode = VirtualKey(XLookupKeysym(&E.xkey, 0));
+    Event.Shift = (E.xkey.state & ShiftMask) != 0;
+    Event.Repeat = FKeysDown[Code];
+    Event.Time = static_cast<std::uint32_t>(E.xkey.time);
+    FKeysDown[Code] = true;
+    return true;
+}
+
+void TX11Backend::SetUpKeyboard() {
+    FKeyboardSetUp = true;
+    Bool Supported = False;
+    FDetectableRepeat = XkbSetDetectableAutoRepeat(FDisplay, True, &Supported) && Supported;
+}
+
+// A key released while another program had the focus sent its release there.
+void TX11Backend::ForgetReleasedKeys() {
+    char Down[32] = {};
+    XQueryKeymap(FDisplay, Down);
+    for (unsigned Code = 0; Code < FKeysDown.size(); ++Code)
+        if (!(Down[Code / 8] & (1 << (Code % 8)))) FKeysDown[Code] = false;
+}
+
+// The program's window that a modal run leaves awake (a message box), raised and given the focus.
+void TX11Backend::FocusModalWindow() {
+    TNativeWindow Awake = 0;
+    for (auto& [Id, Win] : FWindows)
+        if (Win.Mapped && Win.Enabled && Win.Kind != TWindowKind::Hint &&
+            (!Awake || Win.Kind == TWindowKind::Dialog))
+            Awake = Id;
+    if (!Awake) return;
+    XRaiseWindow(FDisplay, Awake);
+    ActivateWindow(Awake);
+}
+
+namespace {
+Bool IsPress(Display*, XEvent* E, XPointer) {
+    return E->type == KeyPress || E->type == ButtonPress;
+}
+} // namespace
+
+void TX11Backend::DiscardInput() {
+    std::erase_if(FQueue, [](const TBackendEvent& E) {
+        return E.Kind == TBackendEvent::Key || E.Kind == TBackendEvent::ButtonDown;
+    });
+    if (x11::Shared.DisplayLost) return;
+    XSync(FDisplay, False); // all that the server has sent until now is in the queue
+    XEvent E;
+    while (XCheckIfEvent(FDisplay, &E, IsPress, nullptr))
+        if (E.type == KeyPress)
+            FKeysDown[E.xkey.keycode & 0xFF] = true; // still held: its repeats stay dropped
 }
 
 // Only the signal flag and the connection: events that come meanwhile stay queued for the loop. The
@@ -233,18 +308,12 @@ TPoint TX11Backend::PointerPos() {
     return {RootX, RootY};
 }
 
+// From the crossing events, not from asking the server: XWayland answers a query with the last place the
+// pointer had over an X window, wherever it is now. Another program's window over ours takes the pointer out
+// of ours with a crossing event too.
 TNativeWindow TX11Backend::WindowUnderPointer() {
-    // Down from the root through window-manager frames; any other program's window on the way hides ours.
-    Window Current = FRoot;
-    for (int Depth = 0; !x11::Shared.DisplayLost && Depth < 16; ++Depth) {
-        Window Root = 0, Child = 0;
-        int RootX = 0, RootY = 0, X = 0, Y = 0;
-        unsigned Mask = 0;
-        if (!XQueryPointer(FDisplay, Current, &Root, &Child, &RootX, &RootY, &X, &Y, &Mask) || !Child)
-            return 0;
-        if (auto It = FWindows.find(Child); It != FWindows.end()) return It->second.Mapped ? Child : 0;
-        Current = Child;
-    }
+    for (auto& [Id, Win] : FWindows)
+        if (Win.Mapped && Win.PointerIn && Win.PointerSeen) return Id;
     return 0;
 }
 

@@ -1,9 +1,11 @@
 #include "X11Backend.h"
 
 #include "X11Headers.h"
+#include "vcl/SysUtils.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 bool HostIsLittleEndian() {
@@ -11,7 +13,7 @@ bool HostIsLittleEndian() {
     return *reinterpret_cast<const std::uint8_t*>(&One) == 1;
 }
 
-// The pixel value of one 8-bit component for a visual's mask such as 0xF800.
+// The pixel value of one 8-bit component for a visual's mask such as 0xF800: the nearest of its levels.
 unsigned long Component(std::uint32_t Value8, unsigned long Mask) {
     if (!Mask) return 0;
     int Shift = 0, Bits = 0;
@@ -19,13 +21,14 @@ unsigned long Component(std::uint32_t Value8, unsigned long Mask) {
         ++Shift;
     while (Shift + Bits < 64 && ((Mask >> (Shift + Bits)) & 1))
         ++Bits;
-    return Bits >= 8 ? (Value8 << (Shift + Bits - 8)) & Mask : ((Value8 >> (8 - Bits)) << Shift) & Mask;
+    if (Bits >= 8) return (static_cast<unsigned long>(Value8) << (Shift + Bits - 8)) & Mask;
+    const unsigned long Top = (1ul << Bits) - 1;
+    return ((Value8 * Top + 127) / 255) << Shift & Mask;
 }
 
 // An image header in the server's format for W x H pixels; its bytes are the caller's.
-XImage* ImageHeader(Display* D, int Screen, int W, int H) {
-    XImage* Img =
-        XCreateImage(D, DefaultVisual(D, Screen), DefaultDepth(D, Screen), ZPixmap, 0, nullptr, W, H, 32, 0);
+XImage* ImageHeader(Display* D, Visual* V, int Depth, int W, int H) {
+    XImage* Img = XCreateImage(D, V, static_cast<unsigned>(Depth), ZPixmap, 0, nullptr, W, H, 32, 0);
     if (Img)
         Img->byte_order = HostIsLittleEndian() ? LSBFirst : MSBFirst; // Xlib swaps for the server if needed
     return Img;
@@ -44,8 +47,7 @@ void TX11Backend::AllocImage(TNativeWindow W, TWin& Win) {
     Win.ImageWidth = std::max(1, Win.Bounds.Width());
     Win.ImageHeight = std::max(1, Win.Bounds.Height());
     Win.Image = XCreatePixmap(FDisplay, W, static_cast<unsigned>(Win.ImageWidth),
-                              static_cast<unsigned>(Win.ImageHeight),
-                              static_cast<unsigned>(DefaultDepth(FDisplay, FScreen)));
+                              static_cast<unsigned>(Win.ImageHeight), static_cast<unsigned>(FDepth));
     if (!FCopyGC) {
         XGCValues Values{};
         Values.graphics_exposures = False;
@@ -67,8 +69,8 @@ void TX11Backend::Present(TNativeWindow W, const TPixelBuffer& Pixels, const TRe
     TRect R = IntersectRect(Region, Bounds(0, 0, std::min(Pixels.Width, Win->ImageWidth),
                                            std::min(Pixels.Height, Win->ImageHeight)));
     if (R.IsEmpty()) return;
-    Visual* V = DefaultVisual(FDisplay, FScreen);
-    XImage* Img = ImageHeader(FDisplay, FScreen, Pixels.Width, Pixels.Height);
+    Visual* V = static_cast<Visual*>(FVisual);
+    XImage* Img = ImageHeader(FDisplay, V, FDepth, Pixels.Width, Pixels.Height);
     if (!Img) return;
     std::vector<char> Converted;
     TPoint From{R.Left, R.Top};
@@ -78,7 +80,7 @@ void TX11Backend::Present(TNativeWindow W, const TPixelBuffer& Pixels, const TRe
         Img->data = reinterpret_cast<char*>(const_cast<std::uint32_t*>(Pixels.Pixels.data()));
     } else {
         FreeHeader(Img);
-        Img = ImageHeader(FDisplay, FScreen, R.Width(), R.Height());
+        Img = ImageHeader(FDisplay, V, FDepth, R.Width(), R.Height());
         if (!Img) return;
         Converted.assign(static_cast<size_t>(Img->bytes_per_line) * R.Height(), 0);
         Img->data = Converted.data();
@@ -106,6 +108,38 @@ void TX11Backend::Present(TNativeWindow W, const TPixelBuffer& Pixels, const TRe
         XDefineCursor(FDisplay, W, CursorFor(Win->PendingShape));
         XFlush(FDisplay);
     }
+    // So is the keyboard's set-up: a held key then comes as presses without releases between them.
+    if (Win->Presented && !FKeyboardSetUp) SetUpKeyboard();
+}
+
+// A screen without true colour (8 bits with a palette) usually offers a true-colour visual beside it; the
+// pixels then go to the server as they do on any other screen. One without any is refused in one sentence.
+void TX11Backend::ChooseVisual() {
+    FVisual = DefaultVisual(FDisplay, FScreen);
+    FDepth = DefaultDepth(FDisplay, FScreen);
+    FColormap = DefaultColormap(FDisplay, FScreen);
+    if (DefaultVisual(FDisplay, FScreen)->c_class == TrueColor) return;
+    XVisualInfo Wanted{};
+    Wanted.screen = FScreen;
+    Wanted.c_class = TrueColor;
+    int Count = 0;
+    XVisualInfo* Found = XGetVisualInfo(FDisplay, VisualScreenMask | VisualClassMask, &Wanted, &Count);
+    const XVisualInfo* Best = nullptr;
+    for (int I = 0; I < Count; ++I)
+        if (!Best || Found[I].depth > Best->depth) Best = &Found[I];
+    if (Best) {
+        FVisual = Best->visual;
+        FDepth = Best->depth;
+        FColormap = XCreateColormap(FDisplay, FRoot, Best->visual, AllocNone);
+        FOwnColormap = true;
+    }
+    const int Depth = FDepth;
+    if (Found) XFree(Found);
+    if (!Best)
+        throw Exception(
+            "The display shows " + std::to_string(Depth) +
+            "-bit colour from a palette, which this program cannot draw on; start it on a display "
+            "with true colour (16 or 24 bits).");
 }
 
 int TX11Backend::IsRepairableExpose(Display*, XEvent* E, char* Self) {

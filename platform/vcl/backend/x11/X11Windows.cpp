@@ -60,11 +60,16 @@ TNativeWindow TX11Backend::CreateNativeWindow(TWindowKind Kind, const TRect& Bou
     A.override_redirect = Kind == TWindowKind::Hint;
     A.save_under = Kind == TWindowKind::Hint;
     A.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
-                   FocusChangeMask | EnterWindowMask | LeaveWindowMask | StructureNotifyMask;
-    Window Id =
-        XCreateWindow(FDisplay, FRoot, Bounds.Left, Bounds.Top, std::max(1, Bounds.Width()),
-                      std::max(1, Bounds.Height()), 0, CopyFromParent, InputOutput, nullptr,
-                      CWBackPixmap | CWBitGravity | CWOverrideRedirect | CWSaveUnder | CWEventMask, &A);
+                   KeyReleaseMask | FocusChangeMask | EnterWindowMask | LeaveWindowMask | StructureNotifyMask;
+    unsigned long Mask = CWBackPixmap | CWBitGravity | CWOverrideRedirect | CWSaveUnder | CWEventMask;
+    if (FOwnColormap) { // a visual other than the root's needs a colour map and a border of its own
+        A.colormap = FColormap;
+        A.border_pixel = 0;
+        Mask |= CWColormap | CWBorderPixel;
+    }
+    Window Id = XCreateWindow(FDisplay, FRoot, Bounds.Left, Bounds.Top, std::max(1, Bounds.Width()),
+                              std::max(1, Bounds.Height()), 0, FDepth, InputOutput,
+                              static_cast<Visual*>(FVisual), Mask, &A);
     TWin& Win = FWindows[Id];
     Win.Kind = Kind;
     Win.Owner = Owner;
@@ -188,6 +193,7 @@ void TX11Backend::ShowWindow(TNativeWindow W, bool Visible) {
     Win->Mapped = Visible;
     FViewableAfterShow = 0;
     if (Visible) {
+        Win->PointerSeen = false;
         // The window manager reads the state when the window is mapped, so it is set before.
         SetState(W, *Win);
         SetNames(W, *Win);
@@ -197,6 +203,7 @@ void TX11Backend::ShowWindow(TNativeWindow W, bool Visible) {
     } else {
         if (FCapture == W) ReleaseCapture();
         Win->FocusOnMap = false;
+        Win->PointerIn = false;
         const bool Focused = HasFocus(W, *Win);
         if (Win->Kind == TWindowKind::Hint)
             XUnmapWindow(FDisplay, W);
