@@ -1,4 +1,4 @@
-// Linked into the portable Linux launcher only, ahead of its static C++ runtime, to keep parts of that
+// Linked into the portable Linux programs only, ahead of their static C++ runtime, to keep parts of that
 // runtime out of a program that starts from slow media.
 
 #include <cstddef>
