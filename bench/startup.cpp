@@ -6,6 +6,10 @@
 //                                       frame, through the counter PRELOAD (bench/xcount.c); medians
 //   startup idle PROGRAM SECONDS        processor time PROGRAM uses while it sits idle, as a share of one
 //   core
+//   startup cold PROGRAM GROUP DEVICE   one start of PROGRAM in the block I/O control group GROUP (cgroup v1,
+//                                       whose limits make a slow medium), its own folder the current one:
+//                                       the milliseconds from exec to its first frame, and the bytes and
+//                                       read requests the group sent to DEVICE (major:minor) until then
 // A frame counts as shown when the middle of the centred 401 x 201 window is no longer the black root.
 
 #include <X11/Xlib.h>
@@ -17,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -31,9 +36,17 @@ double Ms(Clock::time_point A, Clock::time_point B) {
     return std::chrono::duration<double, std::milli>(B - A).count();
 }
 
-pid_t Spawn(const char* Program, const char* Preload = nullptr, const char* CountFile = nullptr) {
+pid_t Spawn(const char* Program, const char* Preload = nullptr, const char* CountFile = nullptr,
+            const char* Group = nullptr) {
     pid_t Pid = fork();
     if (Pid == 0) {
+        if (Group) {
+            std::string Folder = Program;
+            Folder.erase(Folder.rfind('/') + 1);
+            std::ofstream Procs(std::string(Group) + "/cgroup.procs");
+            Procs << getpid() << std::endl;
+            if (!Procs || chdir(Folder.c_str()) != 0) _exit(127);
+        }
         if (Preload) {
             setenv("LD_PRELOAD", Preload, 1);
             setenv("XCOUNT_OUT", CountFile, 1);
@@ -90,13 +103,24 @@ long CpuTicks(pid_t Pid) {
     }
     return F.size() > 12 ? std::stol(F[11]) + std::stol(F[12]) : -1; // utime, stime
 }
+
+// The group's count of DEVICE's reads from one of its blkio statistics ("8:16 Read 4096").
+long long GroupReads(const std::string& Group, const char* Statistic, const std::string& Device) {
+    std::ifstream In(Group + "/" + Statistic);
+    std::string Dev, Op;
+    long long N;
+    for (std::string Line; std::getline(In, Line);)
+        if (std::istringstream(Line) >> Dev >> Op >> N && Dev == Device && Op == "Read") return N;
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4 && argc != 5) {
         std::fprintf(
             stderr,
-            "usage: startup frames FLOOR PROGRAM RUNS | count PRELOAD PROGRAM RUNS | idle PROGRAM SECONDS\n");
+            "usage: startup frames FLOOR PROGRAM RUNS | count PRELOAD PROGRAM RUNS | idle PROGRAM SECONDS | "
+            "cold PROGRAM GROUP DEVICE\n");
         return 2;
     }
     std::string Mode = argv[1];
@@ -152,6 +176,29 @@ int main(int argc, char** argv) {
             Faults.push_back(static_cast<double>(Got[1]));
         }
         std::printf("%.0f %.0f\n", Median(Trips), Median(Faults));
+        return 0;
+    }
+    if (Mode == "cold" && argc == 5) {
+        std::string Group = argv[3], Device = argv[4];
+        while (FrameShown(D))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        long long Bytes = GroupReads(Group, "blkio.throttle.io_service_bytes", Device);
+        long long Reads = GroupReads(Group, "blkio.throttle.io_serviced", Device);
+        auto Start = Clock::now();
+        pid_t Pid = Spawn(argv[2], nullptr, nullptr, Group.c_str());
+        while (!FrameShown(D)) {
+            if (Clock::now() - Start > std::chrono::minutes(1)) {
+                Stop(Pid);
+                std::fprintf(stderr, "startup: %s showed no frame in a minute\n", argv[2]);
+                return 1;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        double Time = Ms(Start, Clock::now());
+        Bytes = GroupReads(Group, "blkio.throttle.io_service_bytes", Device) - Bytes;
+        Reads = GroupReads(Group, "blkio.throttle.io_serviced", Device) - Reads;
+        Stop(Pid);
+        std::printf("%.1f %lld %lld\n", Time, Bytes, Reads);
         return 0;
     }
     if (Mode == "idle") {
