@@ -111,6 +111,11 @@ bool MarkSource(HANDLE Source, TSourceMark& Mark) {
            GetFileInformationByHandleEx(Source, FileBasicInfo, &Mark.Times, sizeof Mark.Times);
 }
 
+bool SameFile(const BY_HANDLE_FILE_INFORMATION& A, const BY_HANDLE_FILE_INFORMATION& B) {
+    return A.dwVolumeSerialNumber == B.dwVolumeSerialNumber && A.nFileIndexHigh == B.nFileIndexHigh &&
+           A.nFileIndexLow == B.nFileIndexLow;
+}
+
 bool SameFileTime(const FILETIME& A, const FILETIME& B) {
     return A.dwLowDateTime == B.dwLowDateTime && A.dwHighDateTime == B.dwHighDateTime;
 }
@@ -118,9 +123,8 @@ bool SameFileTime(const FILETIME& A, const FILETIME& B) {
 // A name of the file removed (or added) moves its change time too, but not its contents: an open source whose
 // name is deleted reads on to its end, whole.
 bool SameSource(const TSourceMark& A, const TSourceMark& B) {
-    return A.File.dwVolumeSerialNumber == B.File.dwVolumeSerialNumber &&
-           A.File.nFileIndexHigh == B.File.nFileIndexHigh && A.File.nFileIndexLow == B.File.nFileIndexLow &&
-           A.File.nFileSizeHigh == B.File.nFileSizeHigh && A.File.nFileSizeLow == B.File.nFileSizeLow &&
+    return SameFile(A.File, B.File) && A.File.nFileSizeHigh == B.File.nFileSizeHigh &&
+           A.File.nFileSizeLow == B.File.nFileSizeLow &&
            SameFileTime(A.File.ftLastWriteTime, B.File.ftLastWriteTime) &&
            A.Times.LastWriteTime.QuadPart == B.Times.LastWriteTime.QuadPart &&
            (A.Times.ChangeTime.QuadPart == B.Times.ChangeTime.QuadPart ||
@@ -134,7 +138,7 @@ enum class TCopyEnd { Complete, Failed, Stopped };
 // size, a stop request) has its incomplete target deleted, so that no truncated program is ever started;
 // Kept tells when that deletion failed. Errors are shown; a stop is not.
 TCopyEnd CopyContents(TComponent* Owner, TFileHandle& Source, const TSourceMark& Mark, std::int64_t Size,
-                      const AnsiString& Target, bool& Kept) {
+                      const AnsiString& Target, bool& Kept, BY_HANDLE_FILE_INFORMATION& Made) {
     // The bar counts in signed 32 bits; larger sources advance it in coarser steps.
     int Shift = 0;
     while ((Size >> Shift) > INT32_MAX)
@@ -189,6 +193,7 @@ TCopyEnd CopyContents(TComponent* Owner, TFileHandle& Source, const TSourceMark&
     // the next message box or press an area unseen.
     Application->DiscardInput();
     if (End == TCopyEnd::Failed) ShowPlainMessage(Error);
+    if (End != TCopyEnd::Complete || !GetFileInformationByHandle(TargetFile.Get(), &Made)) Made = {};
     TargetFile.Close();
     Source.Close();
     Kept = End != TCopyEnd::Complete && !DeleteFileA(Target.c_str());
@@ -286,7 +291,8 @@ bool TDEMOAutorunF::CopyPackage(const AnsiString& SourceStem, const AnsiString& 
                         (static_cast<std::int64_t>(StartHigh) << 32 | Start);
 
     bool Kept = false;
-    TCopyEnd Ending = CopyContents(this, SourceFile, Mark, Size, Target, Kept);
+    BY_HANDLE_FILE_INFORMATION Made;
+    TCopyEnd Ending = CopyContents(this, SourceFile, Mark, Size, Target, Kept, Made);
     Repaint();
 
     // Asked to stop: quietly, and nothing after this copy runs (nothing registered, nothing started).
@@ -297,6 +303,7 @@ bool TDEMOAutorunF::CopyPackage(const AnsiString& SourceStem, const AnsiString& 
         return false;
     }
     FInstallDir = Folder + "\\";
+    FCopiesMade.emplace_back(Target, Made);
     return true;
 }
 
@@ -308,6 +315,7 @@ void TDEMOAutorunF::ShowInstallError(int Code, const AnsiString& Detail) {
 
 void TDEMOAutorunF::InstallDemo() {
     FMadeStagingFolder = false;
+    FCopiesMade.clear();
     MakeTemp();
     if (!CopyPackage("SetupDat\\" + FPackageName, ".pck", ".exe")) return;
     HKEY RunOnceRoot = nullptr; // the list the cleaner went into
@@ -345,8 +353,16 @@ void TDEMOAutorunF::WithdrawInstall(HKEY RunOnceRoot) {
         Registry.SetRootKey(RunOnceRoot);
         if (Registry.OpenKey(RunOnceKey)) Registry.DeleteValue(RunOnceValue);
     }
-    DeleteFileA((FInstallDir + FPackageName + ".exe").c_str());
-    DeleteFileA((FInstallDir + "DelTemp.exe").c_str());
+    // Only a copy that is still the file this install wrote: another launcher's copy of the same name, or one
+    // it is writing now (which no one else may open), is left to it.
+    for (const auto& [Path, Made] : FCopiesMade) {
+        BY_HANDLE_FILE_INFORMATION Now;
+        TFileHandle Copy(CreateFileA(Path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+        const bool Ours = Copy && GetFileInformationByHandle(Copy.Get(), &Now) && SameFile(Now, Made);
+        Copy.Close();
+        if (Ours) DeleteFileA(Path.c_str());
+    }
     // Windows removes only an empty folder: anything someone else put there keeps it.
     if (FMadeStagingFolder) RemoveDirectoryA(FInstallDir.substr(0, FInstallDir.size() - 1).c_str());
 }

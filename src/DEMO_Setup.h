@@ -6,6 +6,9 @@
 #include "vcl/Forms.h"
 #include "win32/Win32.h"
 
+#include <utility>
+#include <vector>
+
 class TDEMOAutorunF : public TForm {
   public:
     TImage* Image1 = nullptr;
@@ -35,6 +38,8 @@ class TDEMOAutorunF : public TForm {
     AnsiString FPackageName;
     AnsiString FInstallDir;
     bool FMadeStagingFolder = false; // by the install that runs
+    // The copies the install that runs made, each with the file it wrote (its volume and index).
+    std::vector<std::pair<AnsiString, BY_HANDLE_FILE_INFORMATION>> FCopiesMade;
 
     void WithdrawInstall(HKEY RunOnceRoot);
 };

@@ -486,8 +486,9 @@ TEST_F(TDEMOAutorunFTest, AStopWhileABoxIsOpenEndsTheRunAndNothingIsRegisteredOr
              WriteAll(Registry / "HKEY_LOCAL_MACHINE/SOFTWARE", "a file where the key should be");
              WriteAll(Registry / "HKEY_CURRENT_USER/SOFTWARE", "a file where the key should be");
          },
-         "The cleaner cannot be entered in a run-once list, so the temporary copies in the staging folder " +
-             TempAnsi() + "Rix7ins.tmp will stay."},
+         Ansi("Program pro úklid nelze zapsat do seznamu programů spouštěných při příštím startu, dočasné "
+              "kopie ve složce " +
+              TempAnsi() + "Rix7ins.tmp proto zůstanou na disku.")},
     };
     for (const auto& C : Cases)
         for (bool Native : {true, false}) {
@@ -646,6 +647,6 @@ TEST_F(TDEMOAutorunFTest, InputMadeDuringTheCopyIsDropped) {
         H->OnPresent = nullptr;
         EXPECT_GT(Copies, 0);
         ASSERT_EQ(Boxes().size(), Before + 1);
-        EXPECT_EQ(Boxes().back().rfind("Cannot start ", 0), 0u) << Boxes().back();
+        EXPECT_EQ(Boxes().back().rfind(Ansi("Instalační program "), 0), 0u) << Boxes().back();
     }
 }

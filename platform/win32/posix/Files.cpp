@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -22,10 +23,12 @@ FILETIME FileTimeOf(const timespec& Time) {
     return {static_cast<DWORD>(Ticks), static_cast<DWORD>(Ticks >> 32)};
 }
 
-// When the file was made, where the file system keeps it; else its last write, which is no earlier.
+// When the file was made, where the file system keeps it; else its last write, which is no earlier. Asked
+// through the system call itself: glibc's statx wrapper is newer than the C library the programs are built
+// for, and a kernel before 4.11 answers ENOSYS.
 timespec BirthOf(int Fd, const struct stat& St) {
     struct statx Sx;
-    if (statx(Fd, "", AT_EMPTY_PATH, STATX_BTIME, &Sx) == 0 && (Sx.stx_mask & STATX_BTIME))
+    if (syscall(SYS_statx, Fd, "", AT_EMPTY_PATH, STATX_BTIME, &Sx) == 0 && (Sx.stx_mask & STATX_BTIME))
         return {Sx.stx_btime.tv_sec, static_cast<long>(Sx.stx_btime.tv_nsec)};
     return St.st_mtim;
 }
