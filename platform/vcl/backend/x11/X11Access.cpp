@@ -32,24 +32,6 @@ std::string BusAddress(const TDBus& D, DBusConnection* Session) {
     return Address;
 }
 
-std::string Utf8(const std::string& Text) {
-    std::string Out;
-    for (unsigned char C : Text) {
-        const char32_t U = TX11Text::FromCp1250(C);
-        if (U < 0x80) {
-            Out += static_cast<char>(U);
-        } else if (U < 0x800) {
-            Out += static_cast<char>(0xC0 | (U >> 6));
-            Out += static_cast<char>(0x80 | (U & 0x3F));
-        } else {
-            Out += static_cast<char>(0xE0 | (U >> 12));
-            Out += static_cast<char>(0x80 | ((U >> 6) & 0x3F));
-            Out += static_cast<char>(0x80 | (U & 0x3F));
-        }
-    }
-    return Out;
-}
-
 const char* const RootPath = "/org/a11y/atspi/accessible/root";
 const char* const ObjectPrefix = "/org/a11y/atspi/accessible/";
 const char* const NullPath = "/org/a11y/atspi/null";
@@ -605,13 +587,13 @@ std::uint32_t TX11Access::Role(const TObject& O) {
 }
 
 std::string TX11Access::Name(const TObject& O) {
-    if (O.Kind == TKind::Root) return Utf8(FBackend.FTitle);
+    if (O.Kind == TKind::Root) return TX11Text::Utf8FromCp1250(FBackend.FTitle);
     if (O.Kind == TKind::Window) {
         const TX11Backend::TWin* Win = FBackend.Find(O.Window);
-        return Win ? Utf8(FBackend.WindowName(*Win)) : "";
+        return Win ? TX11Text::Utf8FromCp1250(FBackend.WindowName(*Win)) : "";
     }
     const TItems* Items = O.Kind == TKind::Item ? ItemsOf(O.Window) : nullptr;
-    return Items ? Utf8(Items->Items[static_cast<size_t>(O.Index)].Name) : "";
+    return Items ? TX11Text::Utf8FromCp1250(Items->Items[static_cast<size_t>(O.Index)].Name) : "";
 }
 
 TRect TX11Access::Extents(const TObject& O, std::uint32_t CoordType) {

@@ -109,6 +109,24 @@ char32_t TX11Text::FromCp1250(unsigned char C) {
     return C < 0x80 ? C : Cp1250High[C - 0x80];
 }
 
+std::string TX11Text::Utf8FromCp1250(const std::string& Text) {
+    std::string Out;
+    for (unsigned char C : Text) {
+        const char32_t U = FromCp1250(C);
+        if (U < 0x80) {
+            Out += static_cast<char>(U);
+        } else if (U < 0x800) {
+            Out += static_cast<char>(0xC0 | (U >> 6));
+            Out += static_cast<char>(0x80 | (U & 0x3F));
+        } else {
+            Out += static_cast<char>(0xE0 | (U >> 12));
+            Out += static_cast<char>(0x80 | ((U >> 6) & 0x3F));
+            Out += static_cast<char>(0x80 | (U & 0x3F));
+        }
+    }
+    return Out;
+}
+
 TX11Text::TFace& TX11Text::FaceFor(const TFontSpec& Font) {
     auto Key = std::make_pair(Font.Name, Font.Height);
     if (auto It = FFaces.find(Key); It != FFaces.end()) return *It->second;

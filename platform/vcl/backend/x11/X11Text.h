@@ -20,6 +20,8 @@ class TX11Text {
 
     // The Unicode code point of a Windows-1250 byte (undefined bytes give U+FFFD).
     static char32_t FromCp1250(unsigned char C);
+    // Windows-1250 text as UTF-8, as window names and the accessibility bus take it.
+    static std::string Utf8FromCp1250(const std::string& Text);
 
   private:
     struct TFace;

@@ -8,24 +8,6 @@
 #include <unistd.h>
 
 namespace {
-std::string ToUtf8(const std::string& Text) {
-    std::string Out;
-    for (unsigned char C : Text) {
-        char32_t U = TX11Text::FromCp1250(C);
-        if (U < 0x80) {
-            Out += static_cast<char>(U);
-        } else if (U < 0x800) {
-            Out += static_cast<char>(0xC0 | (U >> 6));
-            Out += static_cast<char>(0x80 | (U & 0x3F));
-        } else {
-            Out += static_cast<char>(0xE0 | (U >> 12));
-            Out += static_cast<char>(0x80 | ((U >> 6) & 0x3F));
-            Out += static_cast<char>(0x80 | (U & 0x3F));
-        }
-    }
-    return Out;
-}
-
 std::string ToLatin1(const std::string& Text) {
     std::string Out;
     for (unsigned char C : Text) {
@@ -132,7 +114,7 @@ const std::string& TX11Backend::WindowName(const TWin& Win) const {
 
 void TX11Backend::SetNames(TNativeWindow W, const TWin& Win) {
     const std::string& Text = WindowName(Win);
-    std::string Utf8 = ToUtf8(Text), Latin1 = ToLatin1(Text);
+    std::string Utf8 = TX11Text::Utf8FromCp1250(Text), Latin1 = ToLatin1(Text);
     XChangeProperty(FDisplay, W, FAtoms[aNetWmName], FAtoms[aUtf8String], 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(Utf8.data()), static_cast<int>(Utf8.size()));
     XChangeProperty(FDisplay, W, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
