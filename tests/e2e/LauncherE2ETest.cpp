@@ -727,9 +727,24 @@ TEST_F(LauncherE2E, UnderXWaylandNothingHoversWhereThePointerIsNot) {
     // The quit area's left edge: the highlight of its raised box.
     auto QuitRaised = [&](const TWindowInfo& W) { return X->Screenshot(W.Id).Pixel(295, 176) == Highlight; };
 
+    // The nested compositor takes the pointer once it has entered its window: the pointer comes from outside
+    // that window (the host screen is larger), and comes again until the X window has it.
+    auto MoveUntilRaised = [&](const TWindowInfo& W, int X0) {
+        int Polls = 0;
+        return WaitFor(
+            [&] {
+                if (Polls++ % 20 == 0) {
+                    X->HostXdotool({"mousemove", "1200", "1000"});
+                    X->HostXdotool({"mousemove", std::to_string(W.X + X0), std::to_string(W.Y + 176)});
+                    X->HostXdotool({"mousemove", std::to_string(W.X + X0 + 1), std::to_string(W.Y + 176)});
+                }
+                return QuitRaised(W);
+            },
+            10000);
+    };
+
     const TWindowInfo First = StartOne();
-    X->HostXdotool({"mousemove", std::to_string(First.X + 335), std::to_string(First.Y + 176)});
-    ASSERT_TRUE(WaitFor([&] { return QuitRaised(First); }, 5000)) << "the pointer reaches X windows";
+    ASSERT_TRUE(MoveUntilRaised(First, 335)) << "the pointer reaches X windows";
     X->HostXdotool({"mousemove", "1000", "740"}); // the desktop
     EXPECT_TRUE(WaitFor([&] { return !QuitRaised(First); }, 5000)) << "the raised box goes with the pointer";
     X->HostXdotool({"key", "Escape"});
@@ -748,6 +763,5 @@ TEST_F(LauncherE2E, UnderXWaylandNothingHoversWhereThePointerIsNot) {
         },
         5000));
     EXPECT_FALSE(QuitRaised(W)) << "no raised box where the pointer is not";
-    X->HostXdotool({"mousemove", std::to_string(W.X + 330), std::to_string(W.Y + 176)});
-    EXPECT_TRUE(WaitFor([&] { return QuitRaised(W); }, 5000)) << "the raised box once the pointer is there";
+    EXPECT_TRUE(MoveUntilRaised(W, 330)) << "the raised box once the pointer is there";
 }

@@ -194,8 +194,10 @@ TXSession::TXSession(TWeston) {
     char Template[] = "/tmp/setup-e2e-XXXXXX";
     if (!mkdtemp(Template)) throw std::runtime_error("no temporary folder");
     FFolder = Template;
-    FHostDisplay = StartServer(FHost, {"Xvfb", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
-                               {}, FFolder + "/xvfb.log");
+    // The host screen is larger than weston's window, so that the pointer can leave that window and enter it.
+    FHostDisplay =
+        StartServer(FHost, {"Xvfb", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"}, {},
+                    FFolder + "/xvfb.log");
     const std::string Runtime = FFolder + "/runtime", Log = FFolder + "/weston.log";
     if (mkdir(Runtime.c_str(), 0700) != 0) throw std::runtime_error("no runtime folder");
     FManager = TProcess({"weston", "--backend=x11-backend.so", "--use-pixman", "--xwayland", "--width=1024",
