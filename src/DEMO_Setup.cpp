@@ -120,6 +120,15 @@ bool SameFileTime(const FILETIME& A, const FILETIME& B) {
     return A.dwLowDateTime == B.dwLowDateTime && A.dwHighDateTime == B.dwHighDateTime;
 }
 
+// The very file as one writer left it. A file's index alone is not enough: once the file is deleted, the
+// next file made may get its index (Linux file systems and FAT reuse them), and another launcher's copy of
+// the same name would pass for this one.
+bool SameWrite(const BY_HANDLE_FILE_INFORMATION& A, const BY_HANDLE_FILE_INFORMATION& B) {
+    return SameFile(A, B) && A.nFileSizeHigh == B.nFileSizeHigh && A.nFileSizeLow == B.nFileSizeLow &&
+           SameFileTime(A.ftCreationTime, B.ftCreationTime) &&
+           SameFileTime(A.ftLastWriteTime, B.ftLastWriteTime);
+}
+
 // A name of the file removed (or added) moves its change time too, but not its contents: an open source whose
 // name is deleted reads on to its end, whole.
 bool SameSource(const TSourceMark& A, const TSourceMark& B) {
@@ -359,7 +368,7 @@ void TDEMOAutorunF::WithdrawInstall(HKEY RunOnceRoot) {
         BY_HANDLE_FILE_INFORMATION Now;
         TFileHandle Copy(CreateFileA(Path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-        const bool Ours = Copy && GetFileInformationByHandle(Copy.Get(), &Now) && SameFile(Now, Made);
+        const bool Ours = Copy && GetFileInformationByHandle(Copy.Get(), &Now) && SameWrite(Now, Made);
         Copy.Close();
         if (Ours) DeleteFileA(Path.c_str());
     }

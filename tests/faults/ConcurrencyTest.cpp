@@ -41,14 +41,17 @@ TEST_F(TConcurrencyTest, TwoLaunchersAtOnceNeverStartAMixedOrCutCopy) {
     Env["SELFCHECK_DIR"] = Records.string();
 
     int Installed = 0, Told = 0, Starts = 0;
+    std::string LastRound; // what the last two launchers said, for a failure below
     // The second starts a little later each round, so that it meets the first at every step: opening the
     // source, copying, starting the copy, closing. One install takes some tens of milliseconds.
     for (int Round = 0; Round < 14; ++Round) {
         TChild A = Start({FAULT_DRIVER, "install"}, Env, Medium);
         std::this_thread::sleep_for(std::chrono::milliseconds(Round * 6));
         TChild B = Start({FAULT_DRIVER, "install"}, Env, Medium);
+        LastRound.clear();
         for (TChild* C : {&A, &B}) {
             TRun Run = Wait(*C);
+            LastRound += Run.Out + "--\n";
             ASSERT_EQ(Run.Status, 0) << Run.Out << Run.Err;
             for (const std::string& Start : Run.Lines("started"))
                 Starts += Start.starts_with("1 ");
@@ -65,12 +68,17 @@ TEST_F(TConcurrencyTest, TwoLaunchersAtOnceNeverStartAMixedOrCutCopy) {
     EXPECT_GT(Installed, 0);
     // The drivers have ended and told every start; each started program leaves one record.
     EXPECT_EQ(Starts, Installed) << "each launcher that closed started one setup program, the others none";
-    auto Started = [&] { return std::distance(fs::directory_iterator(Records), fs::directory_iterator()); };
+    // A record is whole once renamed from its ".part" name.
+    auto Started = [&] {
+        return std::count_if(fs::directory_iterator(Records), fs::directory_iterator(),
+                             [](const fs::directory_entry& E) { return E.path().extension() != ".part"; });
+    };
     EXPECT_TRUE(WaitFor([&] { return Started() >= Starts; }));
     EXPECT_EQ(Started(), Starts) << "each one whole";
     for (auto& Record : fs::directory_iterator(Records))
         EXPECT_EQ(ReadAll(Record.path()), SizeAndHash(Setup)) << Record.path();
-    EXPECT_EQ(ReadAll(Staging() / "kvrx10d.exe"), Setup) << "the copy left behind is whole";
+    EXPECT_EQ(ReadAll(Staging() / "kvrx10d.exe"), Setup) << "the copy left behind is whole, after:\n"
+                                                         << LastRound;
     std::printf("installed %d, told %d\n", Installed, Told);
 }
 
