@@ -119,22 +119,39 @@ void TCanvas::StretchDraw(const TRect& Dest, TGraphic& Graphic) {
 // each way (400 x 200 onto 401 x 201): this repeats one middle column and one middle row and keeps every
 // other pixel exactly, so the lettering on the picture stays sharp, where a bilinear filter would blur the
 // whole picture by up to half a pixel.
+namespace {
+// Nearest neighbour, each target pixel from the source pixel under its centre.
+int SourceIndex(long long Target, long long TargetSize, int SourceSize) {
+    return static_cast<int>((2 * Target + 1) * SourceSize / (2 * TargetSize));
+}
+} // namespace
+
 void TCanvas::StretchDrawPixels(const TRect& Dest, const TPixelBuffer& Source) {
-    if (Dest.IsEmpty() || Source.Width <= 0 || Source.Height <= 0) return;
-    const TRect Abs{Dest.Left + FOrigin.X, Dest.Top + FOrigin.Y, Dest.Right + FOrigin.X,
-                    Dest.Bottom + FOrigin.Y};
-    const TRect Area = IntersectRect(Abs, FClip);
-    if (Area.IsEmpty()) return;
-    const long long Dw = Dest.Width(), Dh = Dest.Height();
+    if (Source.Width <= 0 || Source.Height <= 0) return;
+    TRowStretch Stretch(*this, Dest, Source.Width, Source.Height);
+    for (int Sy = 0; Sy < Source.Height; ++Sy)
+        Stretch.Row(Sy, Source.Pixels.data() + static_cast<size_t>(Sy) * Source.Width);
+}
+
+TCanvas::TRowStretch::TRowStretch(TCanvas& Canvas, const TRect& Dest, int SourceWidth, int SourceHeight)
+    : FCanvas(Canvas), FSourceHeight(SourceHeight) {
+    const TPoint O = Canvas.FOrigin;
+    FAbs = {Dest.Left + O.X, Dest.Top + O.Y, Dest.Right + O.X, Dest.Bottom + O.Y};
+    FArea =
+        Dest.IsEmpty() || SourceWidth <= 0 || SourceHeight <= 0 ? TRect{} : IntersectRect(FAbs, Canvas.FClip);
+    FNextY = FArea.Top;
+    if (FArea.IsEmpty()) return;
     // The source column of each target column, worked out once rather than for every row.
-    std::vector<int> Columns(Area.Width());
-    for (int X = Area.Left; X < Area.Right; ++X)
-        Columns[X - Area.Left] = static_cast<int>((2LL * (X - Abs.Left) + 1) * Source.Width / (2 * Dw));
-    for (int Y = Area.Top; Y < Area.Bottom; ++Y) {
-        const auto Sy = static_cast<int>((2LL * (Y - Abs.Top) + 1) * Source.Height / (2 * Dh));
-        const std::uint32_t* From = Source.Pixels.data() + static_cast<size_t>(Sy) * Source.Width;
-        std::uint32_t* Row = &FTarget.At(Area.Left, Y);
-        for (int Column : Columns)
-            *Row++ = From[Column];
+    FColumns.resize(static_cast<size_t>(FArea.Width()));
+    for (int X = FArea.Left; X < FArea.Right; ++X)
+        FColumns[X - FArea.Left] = SourceIndex(X - FAbs.Left, FAbs.Width(), SourceWidth);
+}
+
+void TCanvas::TRowStretch::Row(int Sy, const std::uint32_t* Pixels) {
+    for (; FNextY < FArea.Bottom && SourceIndex(FNextY - FAbs.Top, FAbs.Height(), FSourceHeight) == Sy;
+         ++FNextY) {
+        std::uint32_t* To = &FCanvas.FTarget.At(FArea.Left, FNextY);
+        for (int Column : FColumns)
+            *To++ = Pixels[Column];
     }
 }

@@ -62,6 +62,7 @@ class TJPEGImage : public TGraphic {
     std::vector<std::uint8_t> FData;
     TPixelBuffer FBitmap;
     bool FDecoded = false;
+    bool FDrawn = false; // drawn once, straight from the decoder
 };
 
 // The picture property of an image control: holds one graphic.
@@ -116,6 +117,7 @@ class TCanvas {
     void FillRect(const TRect& R); // with the brush
     void StretchDraw(const TRect& Dest, TGraphic& Graphic);
     void StretchDrawPixels(const TRect& Dest, const TPixelBuffer& Source);
+    class TRowStretch;
     void TextOut(int X, int Y, const AnsiString& Text); // with the font
     TSize TextExtent(const AnsiString& Text);
     void SetPixel(int X, int Y, std::uint32_t Rgb);
@@ -130,4 +132,19 @@ class TCanvas {
     TPoint FOrigin;
     TRect FClip;
     TPoint FPenPos;
+};
+
+// StretchDrawPixels for a picture that arrives one row at a time, top to bottom, as a decoder gives it: the
+// same pixels, without the whole picture in memory. Each source row is given once, in order.
+class TCanvas::TRowStretch {
+  public:
+    TRowStretch(TCanvas& Canvas, const TRect& Dest, int SourceWidth, int SourceHeight);
+    void Row(int Sy, const std::uint32_t* Pixels);
+
+  private:
+    TCanvas& FCanvas;
+    TRect FAbs, FArea;
+    int FSourceHeight;
+    int FNextY; // the next target row to draw
+    std::vector<int> FColumns;
 };

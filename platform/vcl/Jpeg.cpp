@@ -3,6 +3,7 @@
 #include <bit>
 #include <csetjmp>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include <jerror.h>
@@ -89,11 +90,23 @@ void RefuseSize(j_decompress_ptr Info) {
     std::longjmp(Err->Jump, 1);
 }
 
-// Decodes into Out. On failure Message holds libjpeg's words and the result is false. Everything with a
-// destructor lives in the caller, so the jump skips no C++ object.
+// Where decoded rows go: a buffer for each row in turn, told when the row is in it. Start may throw (it
+// allocates); Row may not, as the decoder's jump would skip what it had under way.
+class TRowSink {
+  public:
+    virtual void Start(int Width, int Height) = 0;
+    virtual std::uint32_t* RowBuffer(int Y) = 0;
+    virtual void Row(int Y) noexcept = 0;
+
+  protected:
+    ~TRowSink() = default;
+};
+
+// Decodes into Sink, row by row. On failure Message holds libjpeg's words and the result is false.
+// Everything with a destructor lives in the caller, so the jump skips no C++ object.
 static_assert(std::endian::native == std::endian::little, "pixels are decoded as the bytes B, G, R, X");
 
-bool DecodeJpeg(const std::vector<std::uint8_t>& Data, TPixelBuffer& Out, std::vector<JSAMPLE>& Row,
+bool DecodeJpeg(const std::vector<std::uint8_t>& Data, TRowSink& Sink, std::vector<JSAMPLE>& Gray,
                 std::string& Message) {
     jpeg_decompress_struct Info{};
     TErrorManager Err{};
@@ -121,8 +134,8 @@ bool DecodeJpeg(const std::vector<std::uint8_t>& Data, TPixelBuffer& Out, std::v
     if (Info.image_width > MaxSide || Info.image_height > MaxSide ||
         1ull * Info.image_width * Info.image_height > MaxPixels)
         RefuseSize(&Info);
-    // Colour pictures are decoded straight into the pixel buffer: on a little-endian machine 0x00RRGGBB is
-    // the bytes B, G, R, X, which libjpeg-turbo writes itself. Grayscale goes through a row and is widened.
+    // Colour pictures are decoded straight into the sink's rows: on a little-endian machine 0x00RRGGBB is the
+    // bytes B, G, R, X, which libjpeg-turbo writes itself. Grayscale goes through a row and is widened.
     if (Info.jpeg_color_space == JCS_GRAYSCALE)
         Info.out_color_space = JCS_GRAYSCALE;
     else if (Info.jpeg_color_space == JCS_YCbCr || Info.jpeg_color_space == JCS_RGB)
@@ -134,44 +147,77 @@ bool DecodeJpeg(const std::vector<std::uint8_t>& Data, TPixelBuffer& Out, std::v
     const int W = static_cast<int>(Info.output_width), H = static_cast<int>(Info.output_height);
     const int Components = Info.output_components;
     try {
-        Out.Resize(W, H);
-        if (Components == 1) Row.resize(static_cast<size_t>(W));
+        Sink.Start(W, H);
+        if (Components == 1) Gray.resize(static_cast<size_t>(W));
     } catch (...) {
         jpeg_destroy_decompress(&Info);
         throw;
     }
     while (Info.output_scanline < Info.output_height) {
-        std::uint32_t* Dest = &Out.Pixels[static_cast<size_t>(Info.output_scanline) * W];
+        const int Y = static_cast<int>(Info.output_scanline);
+        std::uint32_t* Dest = Sink.RowBuffer(Y);
         if (Components == 1) {
-            JSAMPROW Rows[1] = {Row.data()};
+            JSAMPROW Rows[1] = {Gray.data()};
             jpeg_read_scanlines(&Info, Rows, 1);
             for (int X = 0; X < W; ++X)
-                Dest[X] = 0x010101u * Row[X];
+                Dest[X] = 0x010101u * Gray[X];
         } else {
             JSAMPROW Rows[1] = {reinterpret_cast<JSAMPROW>(Dest)};
             jpeg_read_scanlines(&Info, Rows, 1);
             for (int X = 0; X < W; ++X)
                 Dest[X] &= 0x00FFFFFFu; // the X byte is libjpeg's filler, 0xFF
         }
+        Sink.Row(Y);
     }
     jpeg_finish_decompress(&Info);
     jpeg_destroy_decompress(&Info);
     return true;
 }
+
+// The whole picture, for later draws.
+class TBitmapSink final : public TRowSink {
+  public:
+    explicit TBitmapSink(TPixelBuffer& Out) : FOut(Out) {}
+    void Start(int Width, int Height) override { FOut.Resize(Width, Height); }
+    std::uint32_t* RowBuffer(int Y) override { return &FOut.Pixels[static_cast<size_t>(Y) * FOut.Width]; }
+    void Row(int) noexcept override {}
+
+  private:
+    TPixelBuffer& FOut;
+};
+
+// Each row stretched onto a canvas as it comes: a picture drawn once needs no buffer of its own.
+class TStretchSink final : public TRowSink {
+  public:
+    TStretchSink(TCanvas& Canvas, const TRect& Dest) : FCanvas(Canvas), FDest(Dest) {}
+    void Start(int Width, int Height) override {
+        FRow.resize(static_cast<size_t>(Width));
+        FStretch.emplace(FCanvas, FDest, Width, Height);
+    }
+    std::uint32_t* RowBuffer(int) override { return FRow.data(); }
+    void Row(int Y) noexcept override { FStretch->Row(Y, FRow.data()); }
+
+  private:
+    TCanvas& FCanvas;
+    TRect FDest;
+    std::vector<std::uint32_t> FRow;
+    std::optional<TCanvas::TRowStretch> FStretch;
+};
 } // namespace
 
 void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> Bytes) {
     FData.assign(Bytes.begin(), Bytes.end());
     FBitmap = TPixelBuffer{};
-    FDecoded = false;
+    FDecoded = FDrawn = false;
 }
 
 void TJPEGImage::Decode() {
     if (FDecoded || FData.empty()) return;
     TPixelBuffer Out;
-    std::vector<JSAMPLE> Row;
+    TBitmapSink Sink(Out);
+    std::vector<JSAMPLE> Gray;
     std::string Message;
-    if (!DecodeJpeg(FData, Out, Row, Message)) throw EJPEG("JPEG error: " + Message);
+    if (!DecodeJpeg(FData, Sink, Gray, Message)) throw EJPEG("JPEG error: " + Message);
     FBitmap = std::move(Out);
     FDecoded = true;
 }
@@ -191,6 +237,17 @@ const TPixelBuffer& TJPEGImage::Bitmap() {
     return FBitmap;
 }
 
+// The first draw decodes straight onto the canvas: a window's first frame then waits for no second buffer of
+// the picture's size, whose fresh memory costs more than the decoding. The picture is kept from the next
+// draw on (a part of the window drawn again).
 void TJPEGImage::Draw(TCanvas& Canvas, const TRect& Dest) {
-    Canvas.StretchDrawPixels(Dest, Bitmap());
+    if (FDecoded || FData.empty() || FDrawn) {
+        Canvas.StretchDrawPixels(Dest, Bitmap());
+        return;
+    }
+    TStretchSink Sink(Canvas, Dest);
+    std::vector<JSAMPLE> Gray;
+    std::string Message;
+    if (!DecodeJpeg(FData, Sink, Gray, Message)) throw EJPEG("JPEG error: " + Message);
+    FDrawn = true;
 }
