@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <span>
 #include <vector>
 
 namespace {
@@ -89,6 +91,40 @@ TEST(JPEGImage, StretchedOnePixelWiderAndHigherKeepsItsLook) {
         }
     EXPECT_EQ(Unpainted, 0);
     EXPECT_EQ(Outside, 0);
+}
+
+// The first draw stretches rows as the decoder gives them, later ones draw from the kept picture: the same
+// pixels either way, stretched, shrunk or clipped.
+TEST(JPEGImage, FirstDrawFromTheDecoderEqualsLaterDraws) {
+    const struct {
+        TRect Dest, Clip;
+    } Cases[] = {
+        {{0, 0, 401, 201}, {0, 0, 401, 201}},      // the launcher's stretch
+        {{3, 5, 176, 96}, {0, 0, 401, 201}},       // shrunk
+        {{-40, -7, 900, 450}, {50, 20, 230, 121}}, // enlarged, clipped on every side
+        {{0, 0, 401, 201}, {120, 150, 300, 151}},  // one row
+    };
+    for (const auto& C : Cases) {
+        TPixelBuffer First, Later;
+        for (TPixelBuffer* B : {&First, &Later}) {
+            B->Resize(401, 201);
+            std::fill(B->Pixels.begin(), B->Pixels.end(), Sentinel);
+        }
+        TJPEGImage Image;
+        Image.LoadFromBytes(Fixture("quarters.jpg"));
+        TCanvas(First, TPoint{0, 0}, C.Clip).StretchDraw(C.Dest, Image);
+        TCanvas(Later, TPoint{0, 0}, C.Clip).StretchDraw(C.Dest, Image);
+        EXPECT_TRUE(First.Pixels == Later.Pixels) << C.Dest.Left << "," << C.Dest.Top;
+        EXPECT_NE(std::count(First.Pixels.begin(), First.Pixels.end(), Sentinel), 401 * 201);
+    }
+    // A damaged picture is refused by its first draw too.
+    TJPEGImage Damaged;
+    const auto Good = Fixture("quarters.jpg");
+    Damaged.LoadFromBytes(std::span(Good).first(Good.size() / 2));
+    TPixelBuffer Window;
+    Window.Resize(40, 20);
+    TCanvas Canvas(Window);
+    EXPECT_THROW(Canvas.StretchDraw(TRect{0, 0, 40, 20}, Damaged), EJPEG);
 }
 
 TEST(JPEGImage, DamagedPictureRaisesEjpegWithLibjpegsWords) {
