@@ -1,6 +1,11 @@
 #include "vcl/Types.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 TRect Bounds(int Left, int Top, int Width, int Height) {
     return TRect{Left, Top, Left + Width, Top + Height};
@@ -20,9 +25,34 @@ TRect UnionRect(const TRect& A, const TRect& B) {
                  std::max(A.Bottom, B.Bottom)};
 }
 
+namespace {
+// A window's buffer is fresh memory, and a fresh page costs its first write a fault of its own: asked for in
+// one call instead, a window's worth of pages comes at half the cost (Linux 5.14 and later; elsewhere the
+// pages come as they are written).
+void MakePresent(const std::vector<std::uint32_t>& Pixels) {
+#ifdef __linux__
+    constexpr int PopulateWrite = 23; // MADV_POPULATE_WRITE, newer than the C library's headers
+    constexpr std::uintptr_t Page = 4096;
+    const auto Start = reinterpret_cast<std::uintptr_t>(Pixels.data());
+    const auto End = Start + Pixels.capacity() * sizeof(std::uint32_t);
+    if (End - Start >= 128 * 1024)
+        madvise(reinterpret_cast<void*>(Start & ~(Page - 1)),
+                ((End + Page - 1) & ~(Page - 1)) - (Start & ~(Page - 1)), PopulateWrite);
+#else
+    (void)Pixels;
+#endif
+}
+} // namespace
+
 // The old pixels do not survive a resize: every owner repaints the whole buffer after one.
 void TPixelBuffer::Resize(int W, int H) {
     Width = std::max(W, 0);
     Height = std::max(H, 0);
-    Pixels.assign(static_cast<size_t>(Width) * Height, 0);
+    const size_t Count = static_cast<size_t>(Width) * Height;
+    if (Count > Pixels.capacity()) {
+        Pixels = {};
+        Pixels.reserve(Count);
+        MakePresent(Pixels);
+    }
+    Pixels.assign(Count, 0);
 }

@@ -11,3 +11,7 @@ setup_embed_resources(vcl_base_test
 setup_test(vcl_resources_empty_test unit ResourcesEmptyTest.cpp)
 target_link_libraries(vcl_resources_empty_test PRIVATE vcl_base)
 setup_embed_resources(vcl_resources_empty_test)
+# The runtime pieces that the portable Linux programs link in place of the C++ and maths libraries' own.
+if(NOT WIN32)
+    setup_test(lean_runtime_test unit LeanRuntimeTest.cpp ${PROJECT_SOURCE_DIR}/platform/vcl/backend/x11/LeanRuntime.cpp)
+endif()

@@ -10,3 +10,19 @@ extern "C" char* __cxa_demangle(const char*, char*, std::size_t*, int* Status) {
     if (Status) *Status = -2; // not a name the demangler takes
     return nullptr;
 }
+
+// The only two functions of the maths library that the program calls (the layout's scaling, the font sizes
+// and the runtime's hash tables): here, the library is not loaded at every start for them. Both as the C
+// standard has them.
+extern "C" long lround(double X) {
+    long Whole = static_cast<long>(X); // toward zero; X - Whole is then exact
+    const double Rest = X - static_cast<double>(Whole);
+    return Rest >= 0.5 ? Whole + 1 : Rest <= -0.5 ? Whole - 1 : Whole;
+}
+
+extern "C" float ceilf(float X) {
+    // NaN, the infinities and every float from 2^23 on are whole already.
+    if (!(__builtin_fabsf(X) < 8388608.0f)) return X;
+    const float Whole = static_cast<float>(static_cast<long>(X)); // toward zero
+    return Whole < X ? Whole + 1.0f : __builtin_copysignf(Whole, X);
+}
