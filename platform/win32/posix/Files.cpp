@@ -60,7 +60,7 @@ HANDLE Refuse(DWORD Code) {
 
 // The open file behind a handle, when it was opened with the access the caller needs; else the Windows error.
 bool FileFor(HANDLE Handle, DWORD Needed, Posix::THandleEntry& File) {
-    if (!Posix::FindHandle(Handle, Posix::THandleKind::File, File)) {
+    if (!Posix::FindFile(Handle, File.Fd, File.Access)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return false;
     }

@@ -4,23 +4,34 @@
 
 #include <cstdint>
 #include <mutex>
-#include <unordered_map>
+#include <vector>
 
 namespace {
 
-// An entry with the descriptors it names.
+// An entry with the descriptors it names; an empty one once its handle is closed.
 struct TRecord {
+    bool InUse = false;
     Posix::THandleEntry Entry;
     Posix::TFd Fd, LockFd;
 };
 
+// Multiples of four from 0x100, as Windows hands them out, and never reused, so that a stale handle stays
+// invalid: the table is an array, a handle's place in it found by arithmetic.
+constexpr std::uintptr_t FirstHandle = 0x100;
 std::mutex TableLock;
-std::unordered_map<std::uintptr_t, TRecord>& Table() {
-    static std::unordered_map<std::uintptr_t, TRecord> Records;
+std::vector<TRecord>& Table() {
+    static std::vector<TRecord> Records;
     return Records;
 }
-// Multiples of four, as Windows hands them out; never reused, so a stale handle stays invalid.
-std::uintptr_t NextHandle = 0x100;
+
+TRecord* Lookup(const void* Handle, Posix::THandleKind Kind) {
+    const auto Value = reinterpret_cast<std::uintptr_t>(Handle);
+    if (Value < FirstHandle || Value % 4 != 0) return nullptr;
+    const std::size_t Index = (Value - FirstHandle) / 4;
+    if (Index >= Table().size()) return nullptr;
+    TRecord& R = Table()[Index];
+    return R.InUse && R.Entry.Kind == Kind ? &R : nullptr;
+}
 
 } // namespace
 
@@ -30,27 +41,35 @@ void* AddHandle(THandleEntry Entry, TFd Fd, TFd LockFd) {
     Entry.Fd = Fd.Get();
     Entry.LockFd = LockFd.Get();
     std::lock_guard<std::mutex> Guard(TableLock);
-    std::uintptr_t Value = NextHandle;
-    NextHandle += 4;
-    Table().emplace(Value, TRecord{std::move(Entry), std::move(Fd), std::move(LockFd)});
+    const std::uintptr_t Value = FirstHandle + 4 * Table().size();
+    Table().push_back(TRecord{true, std::move(Entry), std::move(Fd), std::move(LockFd)});
     return reinterpret_cast<void*>(Value);
 }
 
 bool FindHandle(const void* Handle, THandleKind Kind, THandleEntry& Entry) {
     std::lock_guard<std::mutex> Guard(TableLock);
-    auto It = Table().find(reinterpret_cast<std::uintptr_t>(Handle));
-    if (It == Table().end() || It->second.Entry.Kind != Kind) return false;
-    Entry = It->second.Entry;
+    const TRecord* R = Lookup(Handle, Kind);
+    if (!R) return false;
+    Entry = R->Entry;
+    return true;
+}
+
+bool FindFile(const void* Handle, int& Fd, DWORD& Access) {
+    std::lock_guard<std::mutex> Guard(TableLock);
+    const TRecord* R = Lookup(Handle, THandleKind::File);
+    if (!R) return false;
+    Fd = R->Entry.Fd;
+    Access = R->Entry.Access;
     return true;
 }
 
 bool RemoveHandle(const void* Handle, THandleKind Kind) {
     TRecord Removed; // its descriptors close when it goes, outside the lock
     std::lock_guard<std::mutex> Guard(TableLock);
-    auto It = Table().find(reinterpret_cast<std::uintptr_t>(Handle));
-    if (It == Table().end() || It->second.Entry.Kind != Kind) return false;
-    Removed = std::move(It->second);
-    Table().erase(It);
+    TRecord* R = Lookup(Handle, Kind);
+    if (!R) return false;
+    Removed = std::move(*R);
+    *R = TRecord{};
     return true;
 }
 

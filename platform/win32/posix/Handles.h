@@ -24,6 +24,9 @@ struct THandleEntry {
 void* AddHandle(THandleEntry Entry, TFd Fd = TFd(), TFd LockFd = TFd());
 // Copies out the entry of a handle of the given kind; false when there is none.
 bool FindHandle(const void* Handle, THandleKind Kind, THandleEntry& Entry);
+// The descriptor and granted access of a file handle, without copying the rest of its entry: a copy asks for
+// them at every chunk.
+bool FindFile(const void* Handle, int& Fd, DWORD& Access);
 // Removes the entry and closes its descriptor; false when there is no such handle of that kind.
 bool RemoveHandle(const void* Handle, THandleKind Kind);
 
