@@ -4,10 +4,13 @@
 //   wine_access_reader CAPTION                  the program's window with that text
 //   wine_access_reader --focus-events CAPTION   prints "ready", then "focus event <id>" for the first focus
 //                                               event of one of its children (30 s at most; 1 without one)
+//   wine_access_reader --press ID CAPTION       prints "action <the child's default action>", then presses
+//                                               it as a reader does (accDoDefaultAction) and prints "pressed"
 
 #include <oleacc.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -51,8 +54,9 @@ int WatchFocusEvents() {
 
 int main(int Argc, char** Argv) {
     const bool Watch = Argc == 3 && std::string(Argv[1]) == "--focus-events";
-    if (Argc != 2 && !Watch) {
-        std::fprintf(stderr, "usage: wine_access_reader [--focus-events] CAPTION\n");
+    const bool Press = Argc == 4 && std::string(Argv[1]) == "--press";
+    if (Argc != 2 && !Watch && !Press) {
+        std::fprintf(stderr, "usage: wine_access_reader [--focus-events | --press ID] CAPTION\n");
         return 2;
     }
     Window = FindWindowA("TSetupWindow", Argv[Argc - 1]);
@@ -68,6 +72,22 @@ int main(int Argc, char** Argv) {
     if (FAILED(R) || !Object) {
         std::fprintf(stderr, "AccessibleObjectFromWindow failed: 0x%08lx\n", static_cast<unsigned long>(R));
         return 1;
+    }
+    if (Press) {
+        VARIANT Child;
+        VariantInit(&Child);
+        Child.vt = VT_I4;
+        Child.lVal = std::atol(Argv[2]);
+        BSTR Action = nullptr;
+        Object->get_accDefaultAction(Child, &Action);
+        std::printf("action %s\n", Utf8(Action).c_str());
+        SysFreeString(Action);
+        const HRESULT Done = Object->accDoDefaultAction(Child);
+        std::printf(SUCCEEDED(Done) ? "pressed\n" : "not pressed: 0x%08lx\n",
+                    static_cast<unsigned long>(Done));
+        Object->Release();
+        CoUninitialize();
+        return SUCCEEDED(Done) ? 0 : 1;
     }
     long Count = 0;
     Object->get_accChildCount(&Count);

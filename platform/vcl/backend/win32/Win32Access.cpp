@@ -197,8 +197,11 @@ class TWin32Accessible final : public IAccessible {
     }
     HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT Child, BSTR* Action) override {
         if (!IsChild(Child)) return FStd->get_accDefaultAction(Child, Action);
-        if (Action) *Action = nullptr;
-        return S_FALSE; // pressed from the keyboard: Tab to it, then Enter
+        if (!Action) return E_POINTER;
+        *Action = nullptr;
+        if (!Item(Child)) return E_INVALIDARG;
+        *Action = Api().AllocString(L"Press"); // what Windows' own push buttons say
+        return *Action ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT STDMETHODCALLTYPE accSelect(long Flags, VARIANT Child) override {
         if (!IsChild(Child)) return FStd->accSelect(Flags, Child);
@@ -249,9 +252,14 @@ class TWin32Accessible final : public IAccessible {
             }
         return FStd->accHitTest(X, Y, At);
     }
+    // The press waits in the window's queue: what it starts (an install, a message box) must not run inside
+    // the reader's call.
     HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT Child) override {
         if (!IsChild(Child)) return FStd->accDoDefaultAction(Child);
-        return DISP_E_MEMBERNOTFOUND;
+        if (!Item(Child)) return E_INVALIDARG;
+        return PostMessageW(FWindow, TWin32Backend::WmAccessiblePress, static_cast<WPARAM>(Child.lVal - 1), 0)
+                   ? S_OK
+                   : E_FAIL;
     }
     HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }

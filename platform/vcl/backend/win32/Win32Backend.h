@@ -93,6 +93,9 @@ class TWin32Backend final : public TBackend {
     // outlive its window, and this back end: it finds the window's state through the live back end.
     friend class TWin32Accessible;
     LRESULT AccessibleObject(HWND H, WPARAM WParam, const TWin& Win);
+    // A screen reader's press of item WParam, posted by the accessible object so that it runs from the
+    // message loop, as a click does, after the reader's call has returned.
+    static constexpr UINT WmAccessiblePress = WM_APP + 1;
     static TWin32Backend* FLive;
 
     HINSTANCE FInstance = nullptr;

@@ -123,6 +123,12 @@ LRESULT TWin32Backend::Handle(HWND H, UINT Msg, WPARAM WParam, LPARAM LParam) {
         if (static_cast<DWORD>(LParam) == static_cast<DWORD>(OBJID_CLIENT))
             if (LRESULT Object = AccessibleObject(H, WParam, *Win)) return Object;
         break;
+    case WmAccessiblePress:
+        E.Kind = TBackendEvent::Press;
+        E.Item = static_cast<int>(WParam);
+        E.Pos = {};
+        FQueue.push_back(E);
+        return 0;
     case WM_DPICHANGED:
         return 0; // the toolkit scales its layouts itself; the window keeps its size and place
     default:
