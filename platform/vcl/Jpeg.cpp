@@ -203,6 +203,12 @@ class TStretchSink final : public TRowSink {
     std::vector<std::uint32_t> FRow;
     std::optional<TCanvas::TRowStretch> FStretch;
 };
+// Decodes into Sink, or raises EJPEG with libjpeg's words.
+void DecodeInto(const std::vector<std::uint8_t>& Data, TRowSink& Sink) {
+    std::vector<JSAMPLE> Gray;
+    std::string Message;
+    if (!DecodeJpeg(Data, Sink, Gray, Message)) throw EJPEG("JPEG error: " + Message);
+}
 } // namespace
 
 void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> Bytes) {
@@ -215,9 +221,7 @@ void TJPEGImage::Decode() {
     if (FDecoded || FData.empty()) return;
     TPixelBuffer Out;
     TBitmapSink Sink(Out);
-    std::vector<JSAMPLE> Gray;
-    std::string Message;
-    if (!DecodeJpeg(FData, Sink, Gray, Message)) throw EJPEG("JPEG error: " + Message);
+    DecodeInto(FData, Sink);
     FBitmap = std::move(Out);
     FDecoded = true;
 }
@@ -246,8 +250,6 @@ void TJPEGImage::Draw(TCanvas& Canvas, const TRect& Dest) {
         return;
     }
     TStretchSink Sink(Canvas, Dest);
-    std::vector<JSAMPLE> Gray;
-    std::string Message;
-    if (!DecodeJpeg(FData, Sink, Gray, Message)) throw EJPEG("JPEG error: " + Message);
+    DecodeInto(FData, Sink);
     FDrawn = true;
 }

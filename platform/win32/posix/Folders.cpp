@@ -69,16 +69,20 @@ bool FindMatch(const std::string& Dir, const std::string& Pattern, std::string& 
     return false;
 }
 
+// The native path of a name and what is there, not through a link; else false with the Windows error.
+bool LstatName(LPCSTR Name, std::string& Native, struct stat& St) {
+    if (!Posix::NativePath(Name, Native)) return false;
+    if (lstat(Native.c_str(), &St) == 0) return true;
+    SetLastError(Posix::PathError(errno, Native));
+    return false;
+}
+
 } // namespace
 
 DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
     std::string Native;
-    if (!Posix::NativePath(lpFileName, Native)) return INVALID_FILE_ATTRIBUTES;
     struct stat St;
-    if (lstat(Native.c_str(), &St) != 0) {
-        SetLastError(Posix::PathError(errno, Native));
-        return INVALID_FILE_ATTRIBUTES;
-    }
+    if (!LstatName(lpFileName, Native, St)) return INVALID_FILE_ATTRIBUTES;
     SetLastError(ERROR_SUCCESS);
     if (!S_ISLNK(St.st_mode)) return Attributes(St);
     // A link is marked as Windows marks a symbolic link or junction, with what it points to, so that a caller
@@ -109,12 +113,8 @@ BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES /*lpSecuri
 // Only an empty folder goes, as on Windows; a link is not a folder here.
 BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName) {
     std::string Native;
-    if (!Posix::NativePath(lpPathName, Native)) return FALSE;
     struct stat St;
-    if (lstat(Native.c_str(), &St) != 0) {
-        SetLastError(Posix::PathError(errno, Native));
-        return FALSE;
-    }
+    if (!LstatName(lpPathName, Native, St)) return FALSE;
     if (!S_ISDIR(St.st_mode)) {
         SetLastError(ERROR_DIRECTORY);
         return FALSE;
@@ -130,12 +130,8 @@ BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName) {
 
 BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
     std::string Native;
-    if (!Posix::NativePath(lpFileName, Native)) return FALSE;
     struct stat St;
-    if (lstat(Native.c_str(), &St) != 0) {
-        SetLastError(Posix::PathError(errno, Native));
-        return FALSE;
-    }
+    if (!LstatName(lpFileName, Native, St)) return FALSE;
     if (S_ISDIR(St.st_mode) || (!S_ISLNK(St.st_mode) && (St.st_mode & S_IWUSR) == 0)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -157,12 +153,8 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
 
 BOOL FolderIsUsersOwn(LPCSTR lpPathName) {
     std::string Native;
-    if (!Posix::NativePath(lpPathName, Native)) return FALSE;
     struct stat St;
-    if (lstat(Native.c_str(), &St) != 0) {
-        SetLastError(Posix::PathError(errno, Native));
-        return FALSE;
-    }
+    if (!LstatName(lpPathName, Native, St)) return FALSE;
     SetLastError(ERROR_SUCCESS);
     return S_ISDIR(St.st_mode) && St.st_uid == geteuid() && (St.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
