@@ -69,6 +69,21 @@ void TCanvas::LineTo(int X, int Y) {
     int X0 = FPenPos.X, Y0 = FPenPos.Y;
     const int Dx = std::abs(X - X0), Dy = std::abs(Y - Y0);
     const int Sx = X0 < X ? 1 : -1, Sy = Y0 < Y ? 1 : -1;
+    if (Dx == 0 || Dy == 0) {
+        // Frames and bevels are all axis-parallel: clipped as a whole, not pixel by pixel, as a progress bar
+        // that moves repaints them for every column it fills.
+        const int First = Dx ? (Sx > 0 ? X0 : X + 1) : (Sy > 0 ? Y0 : Y + 1);
+        const int Count = Dx ? Dx : Dy;
+        const TRect Line =
+            Dx ? TRect{First, Y0, First + Count, Y0 + 1} : TRect{X0, First, X0 + 1, First + Count};
+        const TRect Area = IntersectRect(TRect{Line.Left + FOrigin.X, Line.Top + FOrigin.Y,
+                                               Line.Right + FOrigin.X, Line.Bottom + FOrigin.Y},
+                                         FClip);
+        for (int Row = Area.Top; Row < Area.Bottom; ++Row)
+            std::fill_n(&FTarget.At(Area.Left, Row), Area.Width(), Rgb);
+        FPenPos = TPoint{X, Y};
+        return;
+    }
     if (Dx >= Dy) {
         int Err = 2 * Dy - Dx;
         for (int I = 0; I < Dx; ++I, X0 += Sx) {

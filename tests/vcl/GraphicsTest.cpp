@@ -70,6 +70,28 @@ TEST(Canvas, LineToLeavesOutTheEndPointAndMovesThePen) {
     EXPECT_EQ(B.At(1, 4), Back);
 }
 
+// Frames are drawn with axis-parallel lines in all four directions, often clipped to a column or two: each
+// draws from its start up to, not including, its end, and only inside the clip.
+TEST(Canvas, AxisParallelLinesInEachDirectionAreClippedExactly) {
+    const struct {
+        TPoint From, To;
+    } Cases[] = {{{0, 3}, {9, 3}}, {{9, 3}, {0, 3}}, {{4, 0}, {4, 9}}, {{4, 9}, {4, 0}}};
+    const TRect Clip{3, 2, 6, 6};
+    for (const auto& L : Cases) {
+        TPixelBuffer B = Filled(10, 10);
+        TCanvas C(B, TPoint{}, Clip);
+        C.MoveTo(L.From.X, L.From.Y);
+        C.LineTo(L.To.X, L.To.Y);
+        std::set<std::pair<int, int>> Want;
+        const int Dx = (L.To.X > L.From.X) - (L.To.X < L.From.X),
+                  Dy = (L.To.Y > L.From.Y) - (L.To.Y < L.From.Y);
+        for (TPoint P = L.From; P.X != L.To.X || P.Y != L.To.Y; P.X += Dx, P.Y += Dy)
+            if (Clip.Contains(P)) Want.insert({P.X, P.Y});
+        EXPECT_EQ(Drawn(B), Want) << L.From.X << "," << L.From.Y << " to " << L.To.X << "," << L.To.Y;
+        EXPECT_EQ(Want.size(), L.From.Y == L.To.Y ? 3u : 4u);
+    }
+}
+
 // The hover look of a 353 x 51 hot area at (24, 113) on the launcher's window, painted as its parent paints
 // it: origin on the control, clip to its rectangle, two polylines of the raised box outline.
 TEST(Canvas, RaisedBoxOutlineOfA353By51AreaIsExact) {
