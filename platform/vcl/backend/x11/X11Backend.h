@@ -173,6 +173,7 @@ class TX11Backend final : public TBackend {
     std::deque<TBackendEvent> FQueue;           // translated, not yet taken
     bool FLostReported = false;
     std::int64_t FConnectionChecked = 0;
+    unsigned FStopQuestions = 0;
     std::string FTitle;
     bool FTitleSet = false;
     TNativeWindow FCapture = 0;

@@ -6,6 +6,7 @@
 #include <X11/keysym.h>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <poll.h>
 #include <unistd.h>
 
@@ -239,13 +240,18 @@ void TX11Backend::DiscardInput() {
 }
 
 // Only the signal flag and the connection: events that come meanwhile stay queued for the loop. The
-// connection is looked at every 100 ms, which costs a copy nothing.
+// connection is looked at every 100 ms, which costs a copy nothing. A copy asks before every 4 KiB, so the
+// clock is read at every 16th question only, and then the kernel's coarse clock, which is exact enough.
 bool TX11Backend::StopRequested() {
     if (x11::Shared.SignalSeen || x11::Shared.DisplayLost) return true;
-    const std::int64_t T = Now();
+    if (++FStopQuestions % 16 != 0) return false;
+    timespec Coarse{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &Coarse);
+    const std::int64_t T = static_cast<std::int64_t>(Coarse.tv_sec) * 1000 + Coarse.tv_nsec / 1000000;
     if (T - FConnectionChecked >= 100) {
         FConnectionChecked = T;
         XEventsQueued(FDisplay, QueuedAfterReading); // a closed connection is found here
+        if (!x11::Shared.DisplayLost) RepairExposures(false);
         ServeAccess(false);
     }
     return x11::Shared.DisplayLost;

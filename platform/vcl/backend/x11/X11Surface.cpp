@@ -100,7 +100,6 @@ void TX11Backend::Present(TNativeWindow W, const TPixelBuffer& Pixels, const TRe
     if (R.Left == 0 && R.Top == 0 && R.Right >= Win->ImageWidth && R.Bottom >= Win->ImageHeight)
         Win->Presented = true;
     PutImage(W, *Win, R);
-    RepairExposures(false);
     XFlush(FDisplay);
     // The pointer shape asked for before the first frame: loading its cursor waits until the frame is out.
     if (Win->Presented && Win->ShapePending) {
@@ -151,6 +150,8 @@ int TX11Backend::IsRepairableExpose(Display*, XEvent* E, char* Self) {
 
 // Exposures of windows whose pixels are all kept are answered here, not only in the event wait: while the
 // copy loop runs, no event is waited for, yet a hidden hint or a closed window uncovers the launcher window.
+// The loop asks for a stop request between chunks, which comes here every 100 ms; a frame does not, as
+// reading the connection at every step of the bar made the copy slower.
 void TX11Backend::RepairExposures(bool Sync) {
     if (Sync) XSync(FDisplay, False);
     XEvent E;
