@@ -136,10 +136,12 @@ TEST_F(TFilesContract, CopyLoopOfTheLauncher) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "replaced, and told so";
     char Buffer[4096];
     DWORD Read = 0, Written = 0;
+    SetLastError(12345);
     ASSERT_TRUE(ReadFile(Source, Buffer, sizeof Buffer, &Read, nullptr));
     EXPECT_EQ(Read, 10u);
     ASSERT_TRUE(WriteFile(Target, Buffer, Read, &Written, nullptr));
     EXPECT_EQ(Written, 10u);
+    EXPECT_EQ(GetLastError(), 12345u) << "success leaves the last error as it was";
     ASSERT_TRUE(ReadFile(Source, Buffer, sizeof Buffer, &Read, nullptr));
     EXPECT_EQ(Read, 0u) << "0 bytes at the end";
     EXPECT_FALSE(WriteFile(Source, Buffer, 1, &Written, nullptr)) << "opened for reading only";

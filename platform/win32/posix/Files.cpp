@@ -59,12 +59,13 @@ HANDLE Refuse(DWORD Code) {
 }
 
 // The open file behind a handle, when it was opened with the access the caller needs; else the Windows error.
-bool FileFor(HANDLE Handle, DWORD Needed, Posix::THandleEntry& File) {
-    if (!Posix::FindFile(Handle, File.Fd, File.Access)) {
+bool FileFor(HANDLE Handle, DWORD Needed, int& Fd) {
+    DWORD Access = 0;
+    if (!Posix::FindFile(Handle, Fd, Access)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return false;
     }
-    if ((File.Access & Needed) != Needed) {
+    if ((Access & Needed) != Needed) {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
@@ -131,8 +132,8 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
 
 DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh,
                             DWORD dwMoveMethod) {
-    Posix::THandleEntry File;
-    if (!FileFor(hFile, 0, File)) return INVALID_SET_FILE_POINTER;
+    int Fd = -1;
+    if (!FileFor(hFile, 0, Fd)) return INVALID_SET_FILE_POINTER;
     int64_t Distance = lDistanceToMove;
     if (lpDistanceToMoveHigh != nullptr)
         Distance =
@@ -141,9 +142,9 @@ DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistance
     int64_t Base = 0;
     struct stat St;
     if (dwMoveMethod == FILE_CURRENT) {
-        Base = lseek(File.Fd, 0, SEEK_CUR);
+        Base = lseek(Fd, 0, SEEK_CUR);
     } else if (dwMoveMethod == FILE_END) {
-        Base = fstat(File.Fd, &St) == 0 ? St.st_size : -1;
+        Base = fstat(Fd, &St) == 0 ? St.st_size : -1;
     } else if (dwMoveMethod != FILE_BEGIN) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_SET_FILE_POINTER;
@@ -162,7 +163,7 @@ DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistance
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_SET_FILE_POINTER;
     }
-    if (lseek(File.Fd, Target, SEEK_SET) < 0) {
+    if (lseek(Fd, Target, SEEK_SET) < 0) {
         SetLastError(Posix::ErrorFromErrno(errno));
         return INVALID_SET_FILE_POINTER;
     }
@@ -174,12 +175,12 @@ DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistance
 BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
                      LPVOID /*lpOverlapped*/) {
     if (lpNumberOfBytesRead != nullptr) *lpNumberOfBytesRead = 0;
-    Posix::THandleEntry File;
-    if (!FileFor(hFile, GENERIC_READ, File)) return FALSE;
+    int Fd = -1;
+    if (!FileFor(hFile, GENERIC_READ, Fd)) return FALSE;
     // A disk file delivers all that was asked for unless the end comes first.
     DWORD Done = 0;
     while (Done < nNumberOfBytesToRead) {
-        ssize_t N = read(File.Fd, static_cast<char*>(lpBuffer) + Done, nNumberOfBytesToRead - Done);
+        ssize_t N = read(Fd, static_cast<char*>(lpBuffer) + Done, nNumberOfBytesToRead - Done);
         if (N < 0 && errno == EINTR) continue;
         if (N < 0) {
             SetLastError(Posix::ErrorFromErrno(errno));
@@ -189,20 +190,20 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, 
         if (N == 0) break;
         Done += static_cast<DWORD>(N);
     }
+    // As on Windows, success leaves the last error as it was.
     if (lpNumberOfBytesRead != nullptr) *lpNumberOfBytesRead = Done;
-    SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
 
 BOOL WINAPI WriteFile(HANDLE hFile, const void* lpBuffer, DWORD nNumberOfBytesToWrite,
                       LPDWORD lpNumberOfBytesWritten, LPVOID /*lpOverlapped*/) {
     if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = 0;
-    Posix::THandleEntry File;
-    if (!FileFor(hFile, GENERIC_WRITE, File)) return FALSE;
+    int Fd = -1;
+    if (!FileFor(hFile, GENERIC_WRITE, Fd)) return FALSE;
     // All bytes or a failure: a short write is continued, and what stops it (a full disk) is the error.
     DWORD Done = 0;
     while (Done < nNumberOfBytesToWrite) {
-        ssize_t N = write(File.Fd, static_cast<const char*>(lpBuffer) + Done, nNumberOfBytesToWrite - Done);
+        ssize_t N = write(Fd, static_cast<const char*>(lpBuffer) + Done, nNumberOfBytesToWrite - Done);
         if (N < 0 && errno == EINTR) continue;
         if (N <= 0) {
             SetLastError(N == 0 ? ERROR_DISK_FULL : Posix::ErrorFromErrno(errno));
@@ -212,16 +213,15 @@ BOOL WINAPI WriteFile(HANDLE hFile, const void* lpBuffer, DWORD nNumberOfBytesTo
         Done += static_cast<DWORD>(N);
     }
     if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = Done;
-    SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
 
 // Every file handle here is a regular file (CreateFileA keeps no other open): a file on a disk.
 DWORD WINAPI GetFileType(HANDLE hFile) {
-    Posix::THandleEntry File;
-    if (!FileFor(hFile, 0, File)) return FILE_TYPE_UNKNOWN;
+    int Fd = -1;
+    if (!FileFor(hFile, 0, Fd)) return FILE_TYPE_UNKNOWN;
     struct stat St;
-    if (fstat(File.Fd, &St) != 0) {
+    if (fstat(Fd, &St) != 0) {
         SetLastError(Posix::ErrorFromErrno(errno));
         return FILE_TYPE_UNKNOWN;
     }
@@ -230,19 +230,19 @@ DWORD WINAPI GetFileType(HANDLE hFile) {
 }
 
 BOOL WINAPI GetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATION lpFileInformation) {
-    Posix::THandleEntry File;
-    if (!FileFor(hFile, 0, File)) return FALSE;
+    int Fd = -1;
+    if (!FileFor(hFile, 0, Fd)) return FALSE;
     struct stat St;
-    if (lpFileInformation == nullptr || fstat(File.Fd, &St) != 0) {
+    if (lpFileInformation == nullptr || fstat(Fd, &St) != 0) {
         SetLastError(lpFileInformation == nullptr ? ERROR_INVALID_PARAMETER : Posix::ErrorFromErrno(errno));
         return FALSE;
     }
     const auto Size = static_cast<unsigned long long>(St.st_size);
     const auto Index = static_cast<unsigned long long>(St.st_ino);
     *lpFileInformation = {
-        FileAttributesOf(St),     FileTimeOf(BirthOf(File.Fd, St)), FileTimeOf(St.st_atim),
-        FileTimeOf(St.st_mtim),   static_cast<DWORD>(St.st_dev),    static_cast<DWORD>(Size >> 32),
-        static_cast<DWORD>(Size), static_cast<DWORD>(St.st_nlink),  static_cast<DWORD>(Index >> 32),
+        FileAttributesOf(St),     FileTimeOf(BirthOf(Fd, St)),     FileTimeOf(St.st_atim),
+        FileTimeOf(St.st_mtim),   static_cast<DWORD>(St.st_dev),   static_cast<DWORD>(Size >> 32),
+        static_cast<DWORD>(Size), static_cast<DWORD>(St.st_nlink), static_cast<DWORD>(Index >> 32),
         static_cast<DWORD>(Index)};
     SetLastError(ERROR_SUCCESS);
     return TRUE;
@@ -250,8 +250,8 @@ BOOL WINAPI GetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATIO
 
 BOOL WINAPI GetFileInformationByHandleEx(HANDLE hFile, FILE_INFO_BY_HANDLE_CLASS FileInformationClass,
                                          LPVOID lpFileInformation, DWORD dwBufferSize) {
-    Posix::THandleEntry File;
-    if (!FileFor(hFile, 0, File)) return FALSE;
+    int Fd = -1;
+    if (!FileFor(hFile, 0, Fd)) return FALSE;
     if (FileInformationClass != FileBasicInfo || lpFileInformation == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -261,12 +261,12 @@ BOOL WINAPI GetFileInformationByHandleEx(HANDLE hFile, FILE_INFO_BY_HANDLE_CLASS
         return FALSE;
     }
     struct stat St;
-    if (fstat(File.Fd, &St) != 0) {
+    if (fstat(Fd, &St) != 0) {
         SetLastError(Posix::ErrorFromErrno(errno));
         return FALSE;
     }
     // The change time is the inode's: any write, and any change of the file's attributes, moves it.
-    *static_cast<FILE_BASIC_INFO*>(lpFileInformation) = {{TicksOf(BirthOf(File.Fd, St))},
+    *static_cast<FILE_BASIC_INFO*>(lpFileInformation) = {{TicksOf(BirthOf(Fd, St))},
                                                          {TicksOf(St.st_atim)},
                                                          {TicksOf(St.st_mtim)},
                                                          {TicksOf(St.st_ctim)},
