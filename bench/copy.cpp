@@ -1,7 +1,8 @@
 // Copy throughput: the launcher's copy of a large setup package (CopyPackage: 4096-byte chunks under the
 // progress window, on the window system of DISPLAY) against a plain loop that copies the same file in
 // 4096-byte reads and writes into the same folder.
-//   copy WORKDIR SIZE_MIB RUNS    prints: plain MB/s, launcher MB/s, ratio (medians; warm cache)
+//   copy WORKDIR SIZE_MIB RUNS    prints: plain MB/s, launcher MB/s, launcher/plain within a pair (medians;
+//                                 warm cache)
 
 #include "DEMO_Setup.h"
 #include "HoverBevel.h"
@@ -79,20 +80,32 @@ int main(int argc, char** argv) {
     Application->Initialize(CreateBackend());
     RegisterStandardClasses();
     RegisterHoverBevel();
-    std::vector<double> PlainRates, LauncherRates;
+    std::vector<double> PlainRates, LauncherRates, Ratios;
+    const int TempFd = open(Temp.c_str(), O_RDONLY | O_DIRECTORY);
+    // Each copy starts with its old copy gone and nothing left to write back: freeing the old copy's blocks,
+    // or writing back the copy before, would slow it.
+    const fs::path Staged = Temp / "Rix7ins.tmp/kvrx10d.exe";
+    auto Settle = [&] {
+        unlink(Plain.c_str());
+        unlink(Staged.c_str());
+        syncfs(TempFd);
+    };
     auto TimePlain = [&] {
+        Settle();
         auto Start = Clock::now();
         PlainCopy(Source.c_str(), Plain.c_str());
         PlainRates.push_back(Size / Seconds(Start) / 1e6);
     };
     auto TimeLauncher = [&] {
         TDEMOAutorunF Form(nullptr);
+        Settle();
         auto Start = Clock::now();
         Form.CopyPackage("SetupDat\\kvrx10d", ".pck", ".exe");
         LauncherRates.push_back(Size / Seconds(Start) / 1e6);
         return fs::file_size(Temp / "Rix7ins.tmp/kvrx10d.exe") == Size;
     };
     // The two take turns at going first: the page cache's write-back of one copy slows whichever comes next.
+    // The ratio is taken within each pair, so that the machine's speed drifting between pairs cancels out.
     for (int Run = 0; Run < Runs; ++Run) {
         if (Run % 2) TimePlain();
         bool Whole = TimeLauncher();
@@ -101,8 +114,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "copy: the staged package is incomplete\n");
             return 1;
         }
+        Ratios.push_back(LauncherRates.back() / PlainRates.back());
     }
-    double PlainRate = Median(PlainRates), LauncherRate = Median(LauncherRates);
-    std::printf("%.0f %.0f %.3f\n", PlainRate, LauncherRate, LauncherRate / PlainRate);
+    std::printf("%.0f %.0f %.3f\n", Median(PlainRates), Median(LauncherRates), Median(Ratios));
     return 0;
 }
