@@ -311,6 +311,20 @@ TEST_F(LauncherE2E, ALongCopyHoldsNoPointerAndAStopRequestEndsItCleanly) {
             10000))
             << "the copy has begun";
         EXPECT_EQ(X->Helper({"grab"}), "0\n") << "another program can take the pointer during the copy";
+        if (&C == &Cases[0]) {
+            // Another program's window over the launcher, away from the progress window, and gone again: the
+            // copy takes no messages, yet what the window covered is shown again.
+            const int PixelX = WinX + 40, PixelY = WinY + 25;
+            const std::uint32_t Before = X->Screenshot().Pixel(PixelX, PixelY);
+            ASSERT_NE(Before, 0x000000u);
+            TProcess Cover(
+                {XHELPER, "cover", std::to_string(WinX + 10), std::to_string(WinY + 10), "60", "30", "700"},
+                X->Env());
+            ASSERT_TRUE(WaitFor([&] { return X->Screenshot().Pixel(PixelX, PixelY) == 0x000000; }, 5000));
+            ASSERT_EQ(Cover.Wait(10000), 0);
+            EXPECT_TRUE(WaitFor([&] { return X->Screenshot().Pixel(PixelX, PixelY) == Before; }, 5000))
+                << "the uncovered pixels are shown again during the copy";
+        }
         ASSERT_TRUE(Launcher.Running()) << "still copying";
         C.Stop();
         EXPECT_EQ(Launcher.Wait(10000), 0);
