@@ -160,6 +160,12 @@ TCopyEnd CopyContents(TComponent* Owner, TFileHandle& Source, const TSourceMark&
     TFileHandle TargetFile(CreateFileA(Target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!TargetFile) throw EFCreateError(Format("Cannot create file %s", {Target}));
+    // The blocks of the whole copy are reserved before its first byte: the file system lays it out in one
+    // piece, and each write only fills blocks that are there. The size grows with the copy as before, and
+    // where nothing can be reserved (a file system without it, a disk too full) the copy goes on as before.
+    FILE_ALLOCATION_INFO Reserve{};
+    Reserve.AllocationSize.QuadPart = Size;
+    SetFileInformationByHandle(TargetFile.Get(), FileAllocationInfo, &Reserve, sizeof Reserve);
 
     TCopyEnd End = TCopyEnd::Complete;
     AnsiString Error;

@@ -153,7 +153,7 @@ struct BY_HANDLE_FILE_INFORMATION {
 };
 typedef BY_HANDLE_FILE_INFORMATION* LPBY_HANDLE_FILE_INFORMATION;
 
-enum FILE_INFO_BY_HANDLE_CLASS { FileBasicInfo = 0 };
+enum FILE_INFO_BY_HANDLE_CLASS { FileBasicInfo = 0, FileAllocationInfo = 5 };
 
 struct FILE_BASIC_INFO {
     LARGE_INTEGER CreationTime;
@@ -161,6 +161,10 @@ struct FILE_BASIC_INFO {
     LARGE_INTEGER LastWriteTime;
     LARGE_INTEGER ChangeTime;
     DWORD FileAttributes;
+};
+
+struct FILE_ALLOCATION_INFO {
+    LARGE_INTEGER AllocationSize;
 };
 
 struct SECURITY_ATTRIBUTES {
@@ -249,6 +253,10 @@ BOOL WINAPI GetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATIO
 // Of the classes only FileBasicInfo, with the change time that the other call does not give.
 BOOL WINAPI GetFileInformationByHandleEx(HANDLE hFile, FILE_INFO_BY_HANDLE_CLASS FileInformationClass,
                                          LPVOID lpFileInformation, DWORD dwBufferSize);
+// Of the classes only FileAllocationInfo: blocks reserved beyond the end keep the file's size; an allocation
+// below the end cuts the file there, as on Windows.
+BOOL WINAPI SetFileInformationByHandle(HANDLE hFile, FILE_INFO_BY_HANDLE_CLASS FileInformationClass,
+                                       LPVOID lpFileInformation, DWORD dwBufferSize);
 BOOL WINAPI CloseHandle(HANDLE hObject);
 
 // Registry.

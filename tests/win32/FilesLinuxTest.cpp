@@ -135,6 +135,36 @@ TEST_F(TFilesTest, NoSharingHoldsAcrossProcesses) {
     EXPECT_EQ(RunProbe({"open", Win("file.pck")}).Output, "0");
 }
 
+// A copy reserves its blocks first: the size stays until the bytes come, what was reserved is on the disk, a
+// handle for reading cannot reserve, and an allocation below the end cuts the file there.
+TEST_F(TFilesTest, AnAllocationReservesBlocksAndKeepsTheSize) {
+    HANDLE H = Open("copy.exe", GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
+    ASSERT_NE(H, INVALID_HANDLE_VALUE);
+    FILE_ALLOCATION_INFO Info{};
+    Info.AllocationSize.QuadPart = 1 << 20;
+    SetLastError(12345);
+    ASSERT_TRUE(SetFileInformationByHandle(H, FileAllocationInfo, &Info, sizeof Info));
+    EXPECT_EQ(GetLastError(), 12345u);
+    struct stat St;
+    ASSERT_EQ(stat(Path("copy.exe").c_str(), &St), 0);
+    EXPECT_EQ(St.st_size, 0);
+    EXPECT_GE(St.st_blocks * 512, 1 << 20) << "the blocks are reserved";
+    DWORD Written = 0;
+    ASSERT_TRUE(WriteFile(H, "0123456789", 10, &Written, nullptr));
+    Info.AllocationSize.QuadPart = 4;
+    ASSERT_TRUE(SetFileInformationByHandle(H, FileAllocationInfo, &Info, sizeof Info));
+    EXPECT_FALSE(SetFileInformationByHandle(H, FileBasicInfo, &Info, sizeof Info));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_TRUE(CloseHandle(H));
+    EXPECT_EQ(ReadText(Path("copy.exe")), "0123");
+
+    HANDLE Reader = Open("file.pck", GENERIC_READ, 0, OPEN_EXISTING);
+    ASSERT_NE(Reader, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(SetFileInformationByHandle(Reader, FileAllocationInfo, &Info, sizeof Info));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    CloseHandle(Reader);
+}
+
 TEST_F(TFilesTest, FullDiskFailsTheWrite) {
     // A file-size limit stands in for a full disk: the write stops where the limit is.
     EXPECT_EQ(RunProbe({"fsize", Win("big.exe"), "1000"}).Output, "0/1000/112");

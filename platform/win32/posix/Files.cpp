@@ -275,6 +275,35 @@ BOOL WINAPI GetFileInformationByHandleEx(HANDLE hFile, FILE_INFO_BY_HANDLE_CLASS
     return TRUE;
 }
 
+BOOL WINAPI SetFileInformationByHandle(HANDLE hFile, FILE_INFO_BY_HANDLE_CLASS FileInformationClass,
+                                       LPVOID lpFileInformation, DWORD dwBufferSize) {
+    int Fd = -1;
+    if (!FileFor(hFile, GENERIC_WRITE, Fd)) return FALSE;
+    if (FileInformationClass != FileAllocationInfo || lpFileInformation == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (dwBufferSize < sizeof(FILE_ALLOCATION_INFO)) {
+        SetLastError(ERROR_BAD_LENGTH);
+        return FALSE;
+    }
+    const long long Wanted =
+        static_cast<const FILE_ALLOCATION_INFO*>(lpFileInformation)->AllocationSize.QuadPart;
+    struct stat St;
+    if (Wanted < 0 || fstat(Fd, &St) != 0) {
+        SetLastError(Wanted < 0 ? ERROR_INVALID_PARAMETER : Posix::ErrorFromErrno(errno));
+        return FALSE;
+    }
+    const int Done = Wanted < St.st_size ? ftruncate(Fd, Wanted)
+                     : Wanted > 0        ? fallocate(Fd, FALLOC_FL_KEEP_SIZE, 0, Wanted)
+                                         : 0;
+    if (Done != 0) {
+        SetLastError(Posix::ErrorFromErrno(errno));
+        return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL WINAPI CloseHandle(HANDLE hObject) {
     for (Posix::THandleKind Kind :
          {Posix::THandleKind::File, Posix::THandleKind::Process, Posix::THandleKind::Thread})
