@@ -74,13 +74,7 @@ void TCanvas::LineTo(int X, int Y) {
         // that moves repaints them for every column it fills.
         const int First = Dx ? (Sx > 0 ? X0 : X + 1) : (Sy > 0 ? Y0 : Y + 1);
         const int Count = Dx ? Dx : Dy;
-        const TRect Line =
-            Dx ? TRect{First, Y0, First + Count, Y0 + 1} : TRect{X0, First, X0 + 1, First + Count};
-        const TRect Area = IntersectRect(TRect{Line.Left + FOrigin.X, Line.Top + FOrigin.Y,
-                                               Line.Right + FOrigin.X, Line.Bottom + FOrigin.Y},
-                                         FClip);
-        for (int Row = Area.Top; Row < Area.Bottom; ++Row)
-            std::fill_n(&FTarget.At(Area.Left, Row), Area.Width(), Rgb);
+        Fill(Dx ? TRect{First, Y0, First + Count, Y0 + 1} : TRect{X0, First, X0 + 1, First + Count}, Rgb);
         FPenPos = TPoint{X, Y};
         return;
     }
@@ -119,9 +113,12 @@ void TCanvas::Polyline(std::span<const TPoint> Points) {
 }
 
 void TCanvas::FillRect(const TRect& R) {
+    Fill(R, ColorToRGB(Brush.Color));
+}
+
+void TCanvas::Fill(const TRect& R, std::uint32_t Rgb) {
     const TRect Area = IntersectRect(
         TRect{R.Left + FOrigin.X, R.Top + FOrigin.Y, R.Right + FOrigin.X, R.Bottom + FOrigin.Y}, FClip);
-    const std::uint32_t Rgb = ColorToRGB(Brush.Color);
     for (int Y = Area.Top; Y < Area.Bottom; ++Y)
         std::fill_n(&FTarget.At(Area.Left, Y), Area.Width(), Rgb);
 }

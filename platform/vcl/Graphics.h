@@ -127,6 +127,8 @@ class TCanvas {
 
   private:
     TTextEngine& TextEngine() const;
+    // R, in the canvas's own coordinates, clipped and filled with one colour.
+    void Fill(const TRect& R, std::uint32_t Rgb);
     TPixelBuffer& FTarget;
     TTextEngine* FText;
     TPoint FOrigin;
