@@ -211,7 +211,9 @@ void TForm::SetVisibleFlag(bool Value) {
     if (Value) {
         if (FPosition == poScreenCenter) CenterOnScreen();
         if (!FHandle) CreateHandle();
-        FInvalid = ClientRect();
+        // Painted and handed to the back end before the window is mapped: the first frame goes out with the
+        // map instead of waiting for the window system to tell that the window can be seen.
+        Repaint();
         Backend().ShowWindow(FHandle, true);
         UpdatePointerShape();
     } else if (FHandle) {

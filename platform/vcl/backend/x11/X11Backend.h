@@ -118,7 +118,8 @@ class TX11Backend final : public TBackend {
     void SetNames(TNativeWindow W, const TWin& Win);
     void SetState(TNativeWindow W, const TWin& Win);
     void SetSizeHints(TNativeWindow W, const TRect& Bounds);
-    void WaitViewable(TNativeWindow W);
+    bool WaitViewable(TNativeWindow W);
+    void FrameOut(TNativeWindow W, TWin& Win);
     void RepairExposures(bool Sync);
     static int IsRepairableExpose(_XDisplay* D, union _XEvent* E, char* Self);
     void AllocImage(TNativeWindow W, TWin& Win);

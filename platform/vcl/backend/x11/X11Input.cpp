@@ -335,11 +335,12 @@ void TX11Backend::SetPointerShape(TNativeWindow W, TCursor Shape) {
     // No window: every window of the program (the busy pointer).
     for (auto& [Id, Win] : FWindows) {
         if (W && Id != W) continue;
-        // Before its first frame a window takes its shape with that frame (X11Surface.cpp): the cursor is
-        // loaded, with the cursor theme's library, once the frame is on the screen.
-        Win.ShapePending = !Win.Presented;
+        // Before its first frame a window takes its shape with that frame (FrameOut): the cursor is loaded,
+        // with the cursor theme's library, once the frame is on the screen.
+        const bool Out = Win.Presented && Win.Mapped;
+        Win.ShapePending = !Out;
         Win.PendingShape = Shape;
-        if (Win.Presented) XDefineCursor(FDisplay, Id, CursorFor(Shape));
+        if (Out) XDefineCursor(FDisplay, Id, CursorFor(Shape));
     }
     // Shown at once: the copy loop turns no message loop that would flush it later.
     XFlush(FDisplay);

@@ -101,14 +101,19 @@ void TX11Backend::Present(TNativeWindow W, const TPixelBuffer& Pixels, const TRe
         Win->Presented = true;
     PutImage(W, *Win, R);
     XFlush(FDisplay);
-    // The pointer shape asked for before the first frame: loading its cursor waits until the frame is out.
-    if (Win->Presented && Win->ShapePending) {
-        Win->ShapePending = false;
-        XDefineCursor(FDisplay, W, CursorFor(Win->PendingShape));
+    if (Win->Mapped) FrameOut(W, *Win);
+}
+
+// What waits until a window's first frame is out: loading the cursor of the pointer shape asked for before
+// it, and the keyboard's set-up (a held key then comes as presses without releases between them).
+void TX11Backend::FrameOut(TNativeWindow W, TWin& Win) {
+    if (!Win.Presented) return;
+    if (Win.ShapePending) {
+        Win.ShapePending = false;
+        XDefineCursor(FDisplay, W, CursorFor(Win.PendingShape));
         XFlush(FDisplay);
     }
-    // So is the keyboard's set-up: a held key then comes as presses without releases between them.
-    if (Win->Presented && !FKeyboardSetUp) SetUpKeyboard();
+    if (!FKeyboardSetUp) SetUpKeyboard();
 }
 
 // A screen without true colour (8 bits with a palette) usually offers a true-colour visual beside it; the

@@ -181,7 +181,12 @@ void TX11Backend::ShowWindow(TNativeWindow W, bool Visible) {
         SetNames(W, *Win);
         XMoveWindow(FDisplay, W, Win->Bounds.Left, Win->Bounds.Top);
         XMapRaised(FDisplay, W);
-        WaitViewable(W);
+        // A frame presented before the map goes out with it: without a window manager the window shows it at
+        // once. A manager that maps the window later gets it again once the window can be seen.
+        const TRect All = Bounds(0, 0, Win->ImageWidth, Win->ImageHeight);
+        if (Win->Presented) PutImage(W, *Win, All);
+        if (!WaitViewable(W) && Win->Presented) PutImage(W, *Win, All);
+        FrameOut(W, *Win);
     } else {
         if (FCapture == W) ReleaseCapture();
         Win->FocusOnMap = false;
@@ -200,12 +205,14 @@ void TX11Backend::ShowWindow(TNativeWindow W, bool Visible) {
 // A window manager maps a window when it gets round to it, and pixels put before that are lost. The toolkit
 // presents right after showing, and the progress window is never painted again by an event loop during the
 // copy, so showing waits (briefly, bounded) until the window can be seen.
-void TX11Backend::WaitViewable(TNativeWindow W) {
+// Tells whether the window could be seen at the first look.
+bool TX11Backend::WaitViewable(TNativeWindow W) {
     const std::int64_t End = Now() + 1000;
-    for (;;) {
+    for (bool First = true;; First = false) {
         int State = MapState(W);
         if (State == IsViewable) FViewableAfterShow = W;
-        if (State < 0 || State == IsViewable || x11::Shared.DisplayLost || Now() >= End) return;
+        if (State < 0 || State == IsViewable || x11::Shared.DisplayLost || Now() >= End)
+            return First && State == IsViewable;
         poll(nullptr, 0, 2);
     }
 }
