@@ -141,6 +141,17 @@ class TX11Backend final : public TBackend {
         unsigned Major = 0, Minor = 0;
     };
     const TExtensionInfo& Extension(TExtension E);
+    // A reply that is read when it comes, while the program goes on: the primary monitor is asked for before
+    // the first window is made, and its answer is there when the window is centred.
+    struct TLateReply;
+    struct TLateReplyFree {
+        void operator()(TLateReply* R) const;
+    };
+    using TLateReplyPtr = std::unique_ptr<TLateReply, TLateReplyFree>;
+    TLateReplyPtr ExpectReply(); // for the request just queued
+    bool AwaitReply(TLateReply& R);
+    void AskRandr();    // queued before the atoms, answered with them
+    void AskMonitors(); // RANDR's version and monitor list
     bool RandrPrimary(TRect& Monitor);
     bool XineramaFirst(TRect& Monitor);
 
@@ -180,6 +191,7 @@ class TX11Backend final : public TBackend {
     TNativeWindow FCapture = 0;
     TNativeWindow FLastActive = 0;
     TExtensionInfo FExtensions[eExtensionCount];
+    TLateReplyPtr FRandrQuery, FRandrVersion, FMonitorList;
     std::bitset<256> FKeysDown;     // by key code: a press of a key already down is the key repeating
     bool FKeyboardSetUp = false;    // detectable auto-repeat asked for (after the first frame)
     bool FDetectableRepeat = false; // the server sends no release before each repeated press

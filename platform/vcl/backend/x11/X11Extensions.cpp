@@ -16,6 +16,8 @@
 // requests of their own, written here with Xlib's request macros, cost no library at all.
 
 namespace {
+constexpr unsigned long MaxReplyWords = 1 << 16;
+
 // The rest of a reply after its first 32 bytes, when it is of a sensible size; otherwise it is read and
 // dropped.
 bool ReadRest(Display* dpy, unsigned long Words, unsigned long MaxWords, std::vector<CARD32>& Out) {
@@ -29,10 +31,124 @@ bool ReadRest(Display* dpy, unsigned long Words, unsigned long MaxWords, std::ve
 }
 } // namespace
 
+// Xlib hands each reply that no one waits for to the queued handlers, having noted its full sequence number
+// first; an error goes to the error handler instead, and leaves the reply missing.
+struct TX11Backend::TLateReply {
+    _XAsyncHandler Handler{};
+    Display* Dpy = nullptr;
+    unsigned long Sequence = 0;
+    bool Queued = false, Came = false;
+    std::vector<CARD32> Words; // the whole reply, its first 32 bytes included
+
+    static Bool Take(Display* dpy, xReply* Rep, char* Buf, int Len, XPointer Data) {
+        auto* R = reinterpret_cast<TLateReply*>(Data);
+        if (Rep->generic.type != X_Reply || _XSetLastRequestRead(dpy, &Rep->generic) != R->Sequence)
+            return False;
+        const unsigned long Extra = Rep->generic.length;
+        if (Extra <= MaxReplyWords) {
+            R->Words.resize(8 + Extra);
+            char* Into = reinterpret_cast<char*>(R->Words.data());
+            const char* Whole = _XGetAsyncReply(dpy, Into, Rep, Buf, Len, static_cast<int>(Extra), True);
+            if (Whole != Into) std::memcpy(Into, Whole, R->Words.size() * 4);
+            R->Came = true;
+        } else {
+            _XGetAsyncReply(dpy, nullptr, Rep, Buf, Len, 0, True);
+        }
+        R->Dequeue();
+        return True;
+    }
+
+    void Dequeue() {
+        if (!Queued) return;
+        Queued = false;
+        Display* dpy = Dpy;
+        DeqAsyncHandler(dpy, &Handler);
+    }
+};
+
+void TX11Backend::TLateReplyFree::operator()(TLateReply* R) const {
+    R->Dequeue();
+    delete R;
+}
+
+// Called with the display locked, right after the request is queued.
+TX11Backend::TLateReplyPtr TX11Backend::ExpectReply() {
+    Display* dpy = FDisplay;
+    TLateReplyPtr R(new TLateReply);
+    R->Dpy = dpy;
+    R->Sequence = dpy->request;
+    R->Handler.next = dpy->async_handlers;
+    R->Handler.handler = TLateReply::Take;
+    R->Handler.data = reinterpret_cast<XPointer>(R.get());
+    dpy->async_handlers = &R->Handler;
+    R->Queued = true;
+    return R;
+}
+
+// What has come is taken at once; only a reply still on its way costs a round trip.
+bool TX11Backend::AwaitReply(TLateReply& R) {
+    if (R.Queued && !x11::Shared.DisplayLost) {
+        XEventsQueued(FDisplay, QueuedAfterReading);
+        if (R.Queued) XSync(FDisplay, False);
+    }
+    R.Dequeue();
+    return R.Came;
+}
+
+void TX11Backend::AskRandr() {
+    Display* dpy = FDisplay;
+    LockDisplay(dpy);
+    static const char Name[8] = RANDR_NAME; // padded to whole words
+    xQueryExtensionReq* Req;
+    GetReqExtra(QueryExtension, sizeof Name, Req);
+    Req->nbytes = sizeof RANDR_NAME - 1;
+    std::memcpy(reinterpret_cast<char*>(Req) + sz_xQueryExtensionReq, Name, sizeof Name);
+    FRandrQuery = ExpectReply();
+    UnlockDisplay(dpy);
+}
+
+// The version is asked once, with the first list; a list is asked of a server that speaks RandR 1.5, or may.
+void TX11Backend::AskMonitors() {
+    const TExtensionInfo& RandR = Extension(eRandr);
+    if (!RandR.Opcode || FMonitorList || x11::Shared.DisplayLost) return;
+    const bool Known = RandR.Major > 0 && !FRandrVersion;
+    if (Known && RandR.Major == 1 && RandR.Minor < 5) return;
+    Display* dpy = FDisplay;
+    LockDisplay(dpy);
+    if (!Known && !FRandrVersion) {
+        xRRQueryVersionReq* Req;
+        GetReq(RRQueryVersion, Req);
+        Req->reqType = static_cast<CARD8>(RandR.Opcode);
+        Req->randrReqType = X_RRQueryVersion;
+        Req->majorVersion = 1;
+        Req->minorVersion = 5; // the monitor list
+        FRandrVersion = ExpectReply();
+    }
+    xRRGetMonitorsReq* Req;
+    GetReq(RRGetMonitors, Req);
+    Req->reqType = static_cast<CARD8>(RandR.Opcode);
+    Req->randrReqType = X_RRGetMonitors;
+    Req->window = static_cast<CARD32>(FRoot);
+    Req->get_active = xTrue;
+    FMonitorList = ExpectReply();
+    UnlockDisplay(dpy);
+    XFlush(FDisplay);
+}
+
 const TX11Backend::TExtensionInfo& TX11Backend::Extension(TExtension E) {
     TExtensionInfo& Info = FExtensions[E];
     if (Info.Asked || x11::Shared.DisplayLost) return Info;
     Info.Asked = true;
+    if (E == eRandr) { // its version comes with the monitor list
+        if (!FRandrQuery) AskRandr();
+        xQueryExtensionReply Reply;
+        if (AwaitReply(*FRandrQuery)) {
+            std::memcpy(&Reply, FRandrQuery->Words.data(), sizeof Reply);
+            if (Reply.present) Info.Opcode = Reply.major_opcode;
+        }
+        FRandrQuery.reset();
+        return Info;
+    }
     static const char* const Names[eExtensionCount] = {RANDR_NAME, PANORAMIX_PROTOCOL_NAME, XFIXES_NAME};
     int Opcode = 0, FirstEvent = 0, FirstError = 0;
     if (!XQueryExtension(FDisplay, Names[E], &Opcode, &FirstEvent, &FirstError)) return Info;
@@ -40,33 +156,19 @@ const TX11Backend::TExtensionInfo& TX11Backend::Extension(TExtension E) {
         Info.Opcode = Opcode;
         return Info;
     }
-    // RANDR and XFIXES take other requests only from a client that has said which version it speaks.
+    // XFIXES takes other requests only from a client that has said which version it speaks.
     Display* dpy = FDisplay; // the name the request macros use
-    bool Answered = false;
     LockDisplay(dpy);
-    if (E == eRandr) {
-        xRRQueryVersionReq* Req;
-        GetReq(RRQueryVersion, Req);
-        Req->reqType = static_cast<CARD8>(Opcode);
-        Req->randrReqType = X_RRQueryVersion;
-        Req->majorVersion = 1;
-        Req->minorVersion = 5; // the monitor list
-        xRRQueryVersionReply Reply;
-        Answered = _XReply(dpy, reinterpret_cast<xReply*>(&Reply), 0, xTrue) != 0;
-        Info.Major = Reply.majorVersion;
-        Info.Minor = Reply.minorVersion;
-    } else {
-        xXFixesQueryVersionReq* Req;
-        GetReq(XFixesQueryVersion, Req);
-        Req->reqType = static_cast<CARD8>(Opcode);
-        Req->xfixesReqType = X_XFixesQueryVersion;
-        Req->majorVersion = 1; // the cursor image
-        Req->minorVersion = 0;
-        xXFixesQueryVersionReply Reply;
-        Answered = _XReply(dpy, reinterpret_cast<xReply*>(&Reply), 0, xTrue) != 0;
-        Info.Major = Reply.majorVersion;
-        Info.Minor = Reply.minorVersion;
-    }
+    xXFixesQueryVersionReq* Req;
+    GetReq(XFixesQueryVersion, Req);
+    Req->reqType = static_cast<CARD8>(Opcode);
+    Req->xfixesReqType = X_XFixesQueryVersion;
+    Req->majorVersion = 1; // the cursor image
+    Req->minorVersion = 0;
+    xXFixesQueryVersionReply Reply;
+    const bool Answered = _XReply(dpy, reinterpret_cast<xReply*>(&Reply), 0, xTrue) != 0;
+    Info.Major = Reply.majorVersion;
+    Info.Minor = Reply.minorVersion;
     UnlockDisplay(dpy);
     SyncHandle();
     if (Answered) Info.Opcode = Opcode;
@@ -76,27 +178,28 @@ const TX11Backend::TExtensionInfo& TX11Backend::Extension(TExtension E) {
 // The monitor RandR marks primary in RandR 1.5's monitor list; without one marked, the list's first, which is
 // the first screen the server's Xinerama answers. Older servers fall through to Xinerama itself.
 bool TX11Backend::RandrPrimary(TRect& Monitor) {
-    const TExtensionInfo& RandR = Extension(eRandr);
-    if (!RandR.Opcode || RandR.Major < 1 || (RandR.Major == 1 && RandR.Minor < 5)) return false;
-    Display* dpy = FDisplay;
-    std::vector<CARD32> Rest;
+    AskMonitors(); // unless the list is on its way already
+    if (!FMonitorList) return false;
+    TExtensionInfo& RandR = FExtensions[eRandr];
+    if (FRandrVersion) {
+        xRRQueryVersionReply Version;
+        if (AwaitReply(*FRandrVersion)) {
+            std::memcpy(&Version, FRandrVersion->Words.data(), sizeof Version);
+            RandR.Major = Version.majorVersion;
+            RandR.Minor = Version.minorVersion;
+        }
+        FRandrVersion.reset();
+    }
+    const TLateReplyPtr List = std::move(FMonitorList); // the next centring asks again
+    if (!AwaitReply(*List) || RandR.Major < 1 || (RandR.Major == 1 && RandR.Minor < 5)) return false;
     xRRGetMonitorsReply Reply;
-    LockDisplay(dpy);
-    xRRGetMonitorsReq* Req;
-    GetReq(RRGetMonitors, Req);
-    Req->reqType = static_cast<CARD8>(RandR.Opcode);
-    Req->randrReqType = X_RRGetMonitors;
-    Req->window = static_cast<CARD32>(FRoot);
-    Req->get_active = xTrue;
-    const bool Answered = _XReply(dpy, reinterpret_cast<xReply*>(&Reply), 0, xFalse) != 0 &&
-                          ReadRest(dpy, Reply.length, 1 << 16, Rest);
-    UnlockDisplay(dpy);
-    SyncHandle();
-    if (!Answered) return false;
+    std::memcpy(&Reply, List->Words.data(), sizeof Reply);
+    const CARD32* Rest = List->Words.data() + 8;
+    const size_t RestSize = List->Words.size() - 8;
     // Each monitor: 24 bytes of its own, then its outputs, one word each.
     bool Found = false;
     size_t At = 0;
-    for (CARD32 I = 0; I < Reply.nmonitors && At + sz_xRRMonitorInfo / 4 <= Rest.size(); ++I) {
+    for (CARD32 I = 0; I < Reply.nmonitors && At + sz_xRRMonitorInfo / 4 <= RestSize; ++I) {
         xRRMonitorInfo Info;
         std::memcpy(&Info, &Rest[At], sz_xRRMonitorInfo);
         At += sz_xRRMonitorInfo / 4 + Info.noutput;

@@ -106,14 +106,20 @@ TX11Backend::TX11Backend() {
                                             "_NET_ACTIVE_WINDOW",
                                             "_NET_WM_PID"};
     Atom Atoms[aAtomCount];
+    AskRandr(); // answered with the atoms
     XInternAtoms(FDisplay, const_cast<char**>(Names), aAtomCount, False, Atoms);
     for (int I = 0; I < aAtomCount; ++I)
         FAtoms[I] = Atoms[I];
+    AskMonitors(); // answered while the first window is made
     FPixelsPerInch = ReadDpi(FDisplay);
     InstallSignals();
 }
 
 TX11Backend::~TX11Backend() {
+    // Their handlers leave Xlib's queue before the display goes.
+    FRandrQuery.reset();
+    FRandrVersion.reset();
+    FMonitorList.reset();
     if (x11::Shared.DisplayLost) {
         // Nothing may be asked of a lost connection; the kept copies are ours alone.
         for (auto& [Id, Win] : FWindows)
