@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 x11::TShared x11::Shared;
@@ -50,6 +51,18 @@ void InstallSignals() {
     sigaction(SIGHUP, &Action, nullptr); // the terminal or the session that started us is gone
 }
 
+// A whole window's frame (a 401 x 201 picture is 322 KB) goes into the local socket in one write instead of
+// waiting for the server to read the first half: the kernel's default buffer holds 208 KB. The system's limit
+// still holds. A TCP connection keeps the kernel's own tuning, which a fixed size would turn off.
+void WidenSendBuffer(int Fd) {
+    sockaddr_storage Address{};
+    socklen_t Length = sizeof Address;
+    if (getsockname(Fd, reinterpret_cast<sockaddr*>(&Address), &Length) != 0 || Address.ss_family != AF_UNIX)
+        return;
+    int Size = 1 << 20;
+    setsockopt(Fd, SOL_SOCKET, SO_SNDBUF, &Size, sizeof Size);
+}
+
 int ReadDpi(Display* D) {
     const char* Resources = XResourceManagerString(D);
     if (!Resources) return 96;
@@ -81,6 +94,7 @@ TX11Backend::TX11Backend() {
     XSetIOErrorHandler(OnIOError);
     XSetIOErrorExitHandler(FDisplay, OnIOErrorExit, nullptr);
     fcntl(ConnectionNumber(FDisplay), F_SETFD, FD_CLOEXEC);
+    WidenSendBuffer(ConnectionNumber(FDisplay));
     FScreen = DefaultScreen(FDisplay);
     FRoot = RootWindow(FDisplay, FScreen);
     try {
