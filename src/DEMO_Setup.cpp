@@ -170,7 +170,8 @@ TCopyEnd CopyContents(TComponent* Owner, TFileHandle& Source, const TSourceMark&
     TCopyEnd End = TCopyEnd::Complete;
     AnsiString Error;
     try {
-        std::array<char, ChunkSize> Buffer;
+        // On a page of its own: the system copies each chunk between whole pages, not across two.
+        alignas(ChunkSize) std::array<char, ChunkSize> Buffer;
         std::int64_t Copied = 0;
         for (;;) {
             if (Application->StopRequested()) {
