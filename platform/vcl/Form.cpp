@@ -168,7 +168,7 @@ void TForm::CreateHandle() {
     if (auto* OwnerForm = dynamic_cast<TForm*>(Owner())) OwnerWindow = OwnerForm->FHandle;
     if (WindowKind() == TWindowKind::Dialog) OwnerWindow = Backend().ActiveWindow();
     FHandle = Backend().CreateNativeWindow(WindowKind(), BoundsRect(), FCaption, OwnerWindow);
-    FBuffer.Resize(Width(), Height());
+    if (FBuffer.Width != Width() || FBuffer.Height != Height()) FBuffer.Resize(Width(), Height());
     FShapeSet = false;
     if (FKeyFocus)
         FKeyFocus->HandleCreated();
@@ -209,11 +209,16 @@ void TForm::SetKeyFocus(std::unique_ptr<TFormKeys> Value) {
 void TForm::SetVisibleFlag(bool Value) {
     TControl::SetVisibleFlag(Value);
     if (Value) {
-        if (FPosition == poScreenCenter) CenterOnScreen();
+        // Painted while the window system answers where the window goes, and handed to the back end before
+        // the window is mapped: the first frame goes out with the map, waiting for no answer.
+        const bool Centred = FPosition == poScreenCenter;
+        if (Centred) Backend().AskPrimaryMonitor();
+        FBuffer.Resize(Width(), Height());
+        FInvalid = ClientRect();
+        PaintInvalid();
+        if (Centred) CenterOnScreen();
         if (!FHandle) CreateHandle();
-        // Painted and handed to the back end before the window is mapped: the first frame goes out with the
-        // map instead of waiting for the window system to tell that the window can be seen.
-        Repaint();
+        Backend().Present(FHandle, FBuffer, ClientRect());
         Backend().ShowWindow(FHandle, true);
         UpdatePointerShape();
     } else if (FHandle) {

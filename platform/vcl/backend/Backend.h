@@ -94,7 +94,9 @@ class TBackend : public TTextEngine {
 
     // Screen.
     virtual TSize ScreenSize() = 0;
-    // The primary monitor in screen coordinates: windows are centred on it.
+    // The primary monitor in screen coordinates: windows are centred on it. Asked for ahead, PrimaryMonitor's
+    // answer may already be there when it is wanted.
+    virtual void AskPrimaryMonitor() {}
     virtual TRect PrimaryMonitor() {
         const TSize S = ScreenSize();
         return Bounds(0, 0, S.cx, S.cy);

@@ -55,6 +55,7 @@ class TX11Backend final : public TBackend {
     int PointerHeight() override;
 
     TSize ScreenSize() override;
+    void AskPrimaryMonitor() override { AskMonitors(); }
     TRect PrimaryMonitor() override;
     int PixelsPerInch() override { return FPixelsPerInch; }
 
@@ -150,7 +151,9 @@ class TX11Backend final : public TBackend {
     using TLateReplyPtr = std::unique_ptr<TLateReply, TLateReplyFree>;
     TLateReplyPtr ExpectReply(); // for the request just queued
     bool AwaitReply(TLateReply& R);
-    void AskRandr();    // queued before the atoms, answered with them
+    void AskRandr();
+    void AskAtoms();
+    void TakeAtoms();
     void AskMonitors(); // RANDR's version and monitor list
     bool RandrPrimary(TRect& Monitor);
     bool XineramaFirst(TRect& Monitor);
@@ -192,6 +195,7 @@ class TX11Backend final : public TBackend {
     TNativeWindow FLastActive = 0;
     TExtensionInfo FExtensions[eExtensionCount];
     TLateReplyPtr FRandrQuery, FRandrVersion, FMonitorList;
+    std::vector<TLateReplyPtr> FAtomQuestions; // in the order of TAtom, until taken
     std::bitset<256> FKeysDown;     // by key code: a press of a key already down is the key repeating
     bool FKeyboardSetUp = false;    // detectable auto-repeat asked for (after the first frame)
     bool FDetectableRepeat = false; // the server sends no release before each repeated press

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include <X11/Xlibint.h>
@@ -95,16 +96,65 @@ bool TX11Backend::AwaitReply(TLateReply& R) {
     return R.Came;
 }
 
+namespace {
+// A request that carries a name after it (QueryExtension, InternAtom), the name padded to whole words.
+template <typename TRequest>
+TRequest* NamedRequest(Display* dpy, CARD8 Opcode, size_t Size, const char* Name) {
+    const size_t Length = std::strlen(Name), Padded = (Length + 3) & ~size_t{3};
+    auto* Req = static_cast<TRequest*>(_XGetRequest(dpy, Opcode, Size + Padded));
+    Req->nbytes = static_cast<CARD16>(Length);
+    char* Tail = reinterpret_cast<char*>(Req) + Size;
+    std::memcpy(Tail, Name, Length);
+    std::memset(Tail + Length, 0, Padded - Length);
+    return Req;
+}
+
+const char* const AtomNames[] = {"WM_PROTOCOLS",
+                                 "WM_DELETE_WINDOW",
+                                 "_MOTIF_WM_HINTS",
+                                 "_NET_WM_STATE",
+                                 "_NET_WM_STATE_ABOVE",
+                                 "_NET_WM_STATE_SKIP_TASKBAR",
+                                 "_NET_WM_STATE_SKIP_PAGER",
+                                 "_NET_WM_STATE_MODAL",
+                                 "_NET_WM_WINDOW_TYPE",
+                                 "_NET_WM_WINDOW_TYPE_NORMAL",
+                                 "_NET_WM_WINDOW_TYPE_DIALOG",
+                                 "_NET_WM_WINDOW_TYPE_TOOLTIP",
+                                 "_NET_WM_NAME",
+                                 "UTF8_STRING",
+                                 "_NET_ACTIVE_WINDOW",
+                                 "_NET_WM_PID"};
+} // namespace
+
 void TX11Backend::AskRandr() {
     Display* dpy = FDisplay;
     LockDisplay(dpy);
-    static const char Name[8] = RANDR_NAME; // padded to whole words
-    xQueryExtensionReq* Req;
-    GetReqExtra(QueryExtension, sizeof Name, Req);
-    Req->nbytes = sizeof RANDR_NAME - 1;
-    std::memcpy(reinterpret_cast<char*>(Req) + sz_xQueryExtensionReq, Name, sizeof Name);
+    NamedRequest<xQueryExtensionReq>(dpy, X_QueryExtension, sz_xQueryExtensionReq, RANDR_NAME);
     FRandrQuery = ExpectReply();
     UnlockDisplay(dpy);
+}
+
+void TX11Backend::AskAtoms() {
+    static_assert(std::size(AtomNames) == aAtomCount);
+    Display* dpy = FDisplay;
+    LockDisplay(dpy);
+    for (const char* Name : AtomNames) {
+        NamedRequest<xInternAtomReq>(dpy, X_InternAtom, sz_xInternAtomReq, Name)->onlyIfExists = xFalse;
+        FAtomQuestions.push_back(ExpectReply());
+    }
+    UnlockDisplay(dpy);
+}
+
+// Every use of an atom concerns a window made by CreateNativeWindow, which takes them first.
+void TX11Backend::TakeAtoms() {
+    for (size_t I = 0; I < FAtomQuestions.size(); ++I) {
+        xInternAtomReply Reply{};
+        if (AwaitReply(*FAtomQuestions[I]))
+            std::memcpy(&Reply, FAtomQuestions[I]->Words.data(), sizeof Reply);
+        FAtoms[I] = Reply.atom;
+    }
+    FAtomQuestions.clear();
 }
 
 // The version is asked once, with the first list; a list is asked of a server that speaks RandR 1.5, or may.

@@ -103,28 +103,10 @@ TX11Backend::TX11Backend() {
         XCloseDisplay(FDisplay);
         throw;
     }
-    static const char* Names[aAtomCount] = {"WM_PROTOCOLS",
-                                            "WM_DELETE_WINDOW",
-                                            "_MOTIF_WM_HINTS",
-                                            "_NET_WM_STATE",
-                                            "_NET_WM_STATE_ABOVE",
-                                            "_NET_WM_STATE_SKIP_TASKBAR",
-                                            "_NET_WM_STATE_SKIP_PAGER",
-                                            "_NET_WM_STATE_MODAL",
-                                            "_NET_WM_WINDOW_TYPE",
-                                            "_NET_WM_WINDOW_TYPE_NORMAL",
-                                            "_NET_WM_WINDOW_TYPE_DIALOG",
-                                            "_NET_WM_WINDOW_TYPE_TOOLTIP",
-                                            "_NET_WM_NAME",
-                                            "UTF8_STRING",
-                                            "_NET_ACTIVE_WINDOW",
-                                            "_NET_WM_PID"};
-    Atom Atoms[aAtomCount];
-    AskRandr(); // answered with the atoms
-    XInternAtoms(FDisplay, const_cast<char**>(Names), aAtomCount, False, Atoms);
-    for (int I = 0; I < aAtomCount; ++I)
-        FAtoms[I] = Atoms[I];
-    AskMonitors(); // answered while the first window is made
+    // Asked, not waited for: the answers come while the launcher's window is made and painted.
+    AskRandr();
+    AskAtoms();
+    XFlush(FDisplay);
     FPixelsPerInch = ReadDpi(FDisplay);
     InstallSignals();
 }
@@ -134,6 +116,7 @@ TX11Backend::~TX11Backend() {
     FRandrQuery.reset();
     FRandrVersion.reset();
     FMonitorList.reset();
+    FAtomQuestions.clear();
     if (x11::Shared.DisplayLost) {
         // Nothing may be asked of a lost connection; the kept copies are ours alone.
         for (auto& [Id, Win] : FWindows)

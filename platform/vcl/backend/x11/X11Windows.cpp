@@ -36,6 +36,7 @@ TNativeWindow TX11Backend::MainWindow() {
 TNativeWindow TX11Backend::CreateNativeWindow(TWindowKind Kind, const TRect& Bounds,
                                               const std::string& Caption, TNativeWindow Owner) {
     if (x11::Shared.DisplayLost) return 0;
+    TakeAtoms();
     XSetWindowAttributes A{};
     A.background_pixmap = x11::NoneId; // nothing is cleared: every pixel comes from the presented copy
     A.bit_gravity = NorthWestGravity;
@@ -58,8 +59,10 @@ TNativeWindow TX11Backend::CreateNativeWindow(TWindowKind Kind, const TRect& Bou
     Win.Caption = Caption;
     Win.Bounds = Bounds;
 
-    Atom Delete = FAtoms[aWmDeleteWindow];
-    XSetWMProtocols(FDisplay, Id, &Delete, 1);
+    // Set as a property of our own: XSetWMProtocols would ask the server for an atom we have already.
+    long Delete = static_cast<long>(FAtoms[aWmDeleteWindow]);
+    XChangeProperty(FDisplay, Id, FAtoms[aWmProtocols], XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&Delete), 1);
     XWMHints Hints{};
     Hints.flags = InputHint | StateHint;
     Hints.input = Kind != TWindowKind::Hint;
