@@ -32,6 +32,10 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
+// How often the watch looks while a program starts: well below the floor's whole start, which takes 1.5 ms
+// on a fast machine, so that neither figure moves by a step of the watch (at 500 us, a third of it).
+constexpr auto WatchPeriod = std::chrono::microseconds(100);
+
 double Ms(Clock::time_point A, Clock::time_point B) {
     return std::chrono::duration<double, std::milli>(B - A).count();
 }
@@ -141,11 +145,11 @@ int main(int argc, char** argv) {
                 auto Start = Clock::now();
                 pid_t Pid = Spawn(Programs[Which]);
                 while (!FrameShown(D))
-                    std::this_thread::sleep_for(std::chrono::microseconds(500));
+                    std::this_thread::sleep_for(WatchPeriod);
                 Times[Which].push_back(Ms(Start, Clock::now()));
                 Peaks[Which].push_back(static_cast<double>(Stop(Pid)));
             }
-        std::printf("%.1f %.1f %.0f %.0f\n", Median(Times[0]), Median(Times[1]), Median(Peaks[0]),
+        std::printf("%.2f %.2f %.0f %.0f\n", Median(Times[0]), Median(Times[1]), Median(Peaks[0]),
                     Median(Peaks[1]));
         return 0;
     }
