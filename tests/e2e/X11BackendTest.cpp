@@ -54,7 +54,8 @@ TEST(X11Backend, EveryKeyIsReportedThoseWithoutAVirtualKeyCodeAsZero) {
 }
 
 // The primary monitor: RandR's where the server has it (Xephyr's two heads side by side give the first), else
-// Xinerama's first head (Xvfb's own heads all lie at 0,0), else the whole screen.
+// Xinerama's first head (Xvfb's own heads all lie at 0,0), else the whole screen. The same when it was asked
+// for ahead, as a form does before it paints, and when it is asked again.
 TEST(X11Backend, PrimaryMonitorFromRandrElseXineramaElseTheWholeScreen) {
     const std::vector<std::string> TwoHeads{"-screen", "0", "800x600x24", "-screen", "1", "1024x768x24"};
     std::vector<std::string> XineramaOnly = TwoHeads;
@@ -74,6 +75,9 @@ TEST(X11Backend, PrimaryMonitorFromRandrElseXineramaElseTheWholeScreen) {
         SCOPED_TRACE(C.Name);
         TXSession X(false, C.Xephyr, C.XvfbArgs);
         TBackendOn On(X);
+        EXPECT_EQ(On.B->PrimaryMonitor(), C.Primary);
+        On.B->AskPrimaryMonitor();
+        EXPECT_EQ(On.B->PrimaryMonitor(), C.Primary);
         EXPECT_EQ(On.B->PrimaryMonitor(), C.Primary);
     }
 }
