@@ -168,7 +168,6 @@ void TForm::CreateHandle() {
     if (auto* OwnerForm = dynamic_cast<TForm*>(Owner())) OwnerWindow = OwnerForm->FHandle;
     if (WindowKind() == TWindowKind::Dialog) OwnerWindow = Backend().ActiveWindow();
     FHandle = Backend().CreateNativeWindow(WindowKind(), BoundsRect(), FCaption, OwnerWindow);
-    if (FBuffer.Width != Width() || FBuffer.Height != Height()) FBuffer.Resize(Width(), Height());
     FShapeSet = false;
     if (FKeyFocus)
         FKeyFocus->HandleCreated();

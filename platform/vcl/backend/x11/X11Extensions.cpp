@@ -161,11 +161,11 @@ void TX11Backend::TakeAtoms() {
 void TX11Backend::AskMonitors() {
     const TExtensionInfo& RandR = Extension(eRandr);
     if (!RandR.Opcode || FMonitorList || x11::Shared.DisplayLost) return;
-    const bool Known = RandR.Major > 0 && !FRandrVersion;
-    if (Known && RandR.Major == 1 && RandR.Minor < 5) return;
+    const bool VersionKnown = RandR.Major > 0; // set once its answer is taken
+    if (VersionKnown && RandR.Major == 1 && RandR.Minor < 5) return;
     Display* dpy = FDisplay;
     LockDisplay(dpy);
-    if (!Known && !FRandrVersion) {
+    if (!VersionKnown && !FRandrVersion) {
         xRRQueryVersionReq* Req;
         GetReq(RRQueryVersion, Req);
         Req->reqType = static_cast<CARD8>(RandR.Opcode);
@@ -189,8 +189,8 @@ const TX11Backend::TExtensionInfo& TX11Backend::Extension(TExtension E) {
     TExtensionInfo& Info = FExtensions[E];
     if (Info.Asked || x11::Shared.DisplayLost) return Info;
     Info.Asked = true;
-    if (E == eRandr) { // its version comes with the monitor list
-        if (!FRandrQuery) AskRandr();
+    // RANDR was asked for by the constructor, with the atoms; its version comes with the monitor list.
+    if (E == eRandr) {
         xQueryExtensionReply Reply;
         if (AwaitReply(*FRandrQuery)) {
             std::memcpy(&Reply, FRandrQuery->Words.data(), sizeof Reply);
@@ -273,7 +273,7 @@ bool TX11Backend::XineramaFirst(TRect& Monitor) {
     Req->reqType = static_cast<CARD8>(Xinerama.Opcode);
     Req->panoramiXReqType = X_XineramaQueryScreens;
     const bool Answered = _XReply(dpy, reinterpret_cast<xReply*>(&Reply), 0, xFalse) != 0 &&
-                          ReadRest(dpy, Reply.length, 1 << 16, Rest);
+                          ReadRest(dpy, Reply.length, MaxReplyWords, Rest);
     UnlockDisplay(dpy);
     SyncHandle();
     // No screens: Xinerama is there but not active.

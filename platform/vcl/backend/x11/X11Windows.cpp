@@ -205,10 +205,9 @@ void TX11Backend::ShowWindow(TNativeWindow W, bool Visible) {
     XFlush(FDisplay);
 }
 
-// A window manager maps a window when it gets round to it, and pixels put before that are lost. The toolkit
-// presents right after showing, and the progress window is never painted again by an event loop during the
-// copy, so showing waits (briefly, bounded) until the window can be seen.
-// Tells whether the window could be seen at the first look.
+// A window manager maps a window when it gets round to it, and pixels put before that are lost. The progress
+// window is never painted again by an event loop during the copy, so showing waits (briefly, bounded) until
+// the window can be seen, and tells whether it could be at the first look: if not, its frame goes again.
 bool TX11Backend::WaitViewable(TNativeWindow W) {
     const std::int64_t End = Now() + 1000;
     for (bool First = true;; First = false) {
