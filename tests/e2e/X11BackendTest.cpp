@@ -81,3 +81,30 @@ TEST(X11Backend, PrimaryMonitorFromRandrElseXineramaElseTheWholeScreen) {
         EXPECT_EQ(On.B->PrimaryMonitor(), C.Primary);
     }
 }
+
+// A window shown under the resting pointer has it only once it moves. The pointer crossing its edge anywhere
+// else counts without a move after it: a server may send a warped pointer's entry alone.
+TEST(X11Backend, ThePointerIsOverAWindowShownUnderItOnceItCrossesElsewhere) {
+    TXSession X(false);
+    X.Xdotool({"mousemove", "150", "150"});
+    TBackendOn On(X);
+    const std::string Id = std::to_string(On.W);
+    // Whether the events before a key, read up to that key, woke the loop as a pointer's move.
+    auto MovedBeforeKey = [&] {
+        X.Xdotool({"key", "Escape"});
+        const std::int64_t End = On.B->Now() + 5000;
+        TBackendEvent E;
+        bool Moved = false;
+        while (On.B->WaitEvent(E, End) && E.Kind != TBackendEvent::Key)
+            Moved = Moved || E.Kind == TBackendEvent::PointerMove;
+        return Moved;
+    };
+    X.Helper({"cross", Id, "enter", "150", "150"});
+    EXPECT_FALSE(MovedBeforeKey());
+    EXPECT_EQ(On.B->WindowUnderPointer(), 0u) << "the pointer rests where the window came";
+
+    X.Helper({"cross", Id, "leave", "400", "400"});
+    X.Helper({"cross", Id, "enter", "160", "150"});
+    EXPECT_TRUE(MovedBeforeKey()) << "an entry from elsewhere is news";
+    EXPECT_EQ(On.B->WindowUnderPointer(), On.W);
+}

@@ -11,6 +11,9 @@
 //   xhelper grab                 grabs the pointer as another program would and lets it go: "0" when that
 //                                worked, else XGrabPointer's answer (1 AlreadyGrabbed, ...)
 //   xhelper kill-client ID       closes the connection of the client that made window ID (XKillClient)
+//   xhelper cross ID enter|leave X Y
+//                                the crossing event the server sends window ID when the pointer enters or
+//                                leaves it at X,Y of the screen, with no move after it
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -195,6 +198,31 @@ int KillClient(const char* Id) {
     return 0;
 }
 
+int Cross(char** Args) {
+    const Window W = std::strtoul(Args[0], nullptr, 0);
+    const bool Enter = std::strcmp(Args[1], "enter") == 0;
+    XWindowAttributes A{};
+    Window Child = 0;
+    int X = 0, Y = 0;
+    if (!XGetWindowAttributes(D, W, &A)) return 1;
+    XEvent E{};
+    E.xcrossing.type = Enter ? EnterNotify : LeaveNotify;
+    E.xcrossing.window = W;
+    E.xcrossing.root = A.root;
+    E.xcrossing.x_root = std::atoi(Args[2]);
+    E.xcrossing.y_root = std::atoi(Args[3]);
+    XTranslateCoordinates(D, A.root, W, E.xcrossing.x_root, E.xcrossing.y_root, &X, &Y, &Child);
+    E.xcrossing.x = X;
+    E.xcrossing.y = Y;
+    E.xcrossing.mode = NotifyNormal;
+    E.xcrossing.detail = NotifyAncestor;
+    E.xcrossing.same_screen = True;
+    E.xcrossing.time = CurrentTime;
+    XSendEvent(D, W, False, Enter ? EnterWindowMask : LeaveWindowMask, &E);
+    XSync(D, False);
+    return 0;
+}
+
 void SetResources(const char* Text) {
     std::string Value = std::string(Text) + "\n";
     XChangeProperty(D, DefaultRootWindow(D), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
@@ -231,6 +259,8 @@ int main(int argc, char** argv) {
         return Grab();
     else if (Cmd == "kill-client" && argc > 2)
         return KillClient(argv[2]);
+    else if (Cmd == "cross" && argc > 5)
+        return Cross(argv + 2);
     else if (Cmd == "resources" && argc > 2)
         SetResources(argv[2]);
     else

@@ -12,6 +12,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,9 +90,11 @@ class TX11Backend final : public TBackend {
         TCursor PendingShape = 0;
         // Where the pointer is, from the server's crossing events. A window shown under a pointer that is
         // not on the X screen at all (XWayland: over a Wayland window) is entered all the same; the pointer
-        // counts as over it once it has moved or pressed there since the window was shown.
+        // counts as over it once it has moved or pressed there since the window was shown, or crossed its
+        // edge at a place other than where the first crossing found it.
         bool PointerIn = false;
         bool PointerSeen = false;
+        std::optional<TPoint> RestPlace; // the root place of the first crossing since the window was shown
     };
 
     enum TAtom {

@@ -119,9 +119,16 @@ bool TX11Backend::Translate(void* Raw, TBackendEvent& Event) {
     case EnterNotify:
     case LeaveNotify:
         Win->PointerIn = E.type == EnterNotify;
-        // Crossing into or out of a window wakes the loop, so its idle step sees the pointer's new place. An
-        // entry that no move or press has confirmed yet is not news.
-        if (E.xcrossing.mode != NotifyNormal || !Win->PointerSeen) return false;
+        // Crossing into or out of a window wakes the loop, so its idle step sees the pointer's new place. A
+        // crossing where the pointer rested when the window was shown is not news; one elsewhere is, as the
+        // server may send the entry of a warped pointer without a move after it.
+        if (E.xcrossing.mode != NotifyNormal) return false;
+        if (!Win->PointerSeen) {
+            const TPoint At{E.xcrossing.x_root, E.xcrossing.y_root};
+            if (!Win->RestPlace) Win->RestPlace = At;
+            if (At == *Win->RestPlace) return false;
+            Win->PointerSeen = true;
+        }
         Event.Kind = TBackendEvent::PointerMove;
         Event.Pos = {E.xcrossing.x, E.xcrossing.y};
         return Win->Enabled;

@@ -179,6 +179,7 @@ void TX11Backend::ShowWindow(TNativeWindow W, bool Visible) {
     FViewableAfterShow = 0;
     if (Visible) {
         Win->PointerSeen = false;
+        Win->RestPlace.reset();
         // The window manager reads the state when the window is mapped, so it is set before.
         SetState(W, *Win);
         SetNames(W, *Win);
