@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -153,17 +154,33 @@ TCanvas::TRowStretch::TRowStretch(TCanvas& Canvas, const TRect& Dest, int Source
         Dest.IsEmpty() || SourceWidth <= 0 || SourceHeight <= 0 ? TRect{} : IntersectRect(FAbs, Canvas.FClip);
     FNextY = FArea.Top;
     if (FArea.IsEmpty()) return;
-    // The source column of each target column, worked out once rather than for every row.
+    // Worked out once rather than for every row.
     FColumns.resize(static_cast<size_t>(FArea.Width()));
-    for (int X = FArea.Left; X < FArea.Right; ++X)
-        FColumns[X - FArea.Left] = SourceIndex(X - FAbs.Left, FAbs.Width(), SourceWidth);
+    for (int X = FArea.Left; X < FArea.Right; ++X) {
+        const int I = X - FArea.Left, Column = SourceIndex(X - FAbs.Left, FAbs.Width(), SourceWidth);
+        FColumns[static_cast<size_t>(I)] = Column;
+        if (!FRuns.empty() && FRuns.back().Source + FRuns.back().Count == Column)
+            ++FRuns.back().Count;
+        else
+            FRuns.push_back({I, Column, 1});
+    }
+    // Shrunk, a run is a pixel or two: one pixel at a time is quicker then.
+    if (FRuns.size() * 8 > FColumns.size()) FRuns.clear();
 }
 
 void TCanvas::TRowStretch::Row(int Sy, const std::uint32_t* Pixels) {
+    const std::uint32_t* Drawn = nullptr; // this source row's first target row, for the rows that repeat it
     for (; FNextY < FArea.Bottom && SourceIndex(FNextY - FAbs.Top, FAbs.Height(), FSourceHeight) == Sy;
          ++FNextY) {
         std::uint32_t* To = &FCanvas.FTarget.At(FArea.Left, FNextY);
-        for (int Column : FColumns)
-            *To++ = Pixels[Column];
+        if (Drawn)
+            std::memcpy(To, Drawn, FColumns.size() * sizeof *To);
+        else if (!FRuns.empty())
+            for (const TRun& R : FRuns)
+                std::memcpy(To + R.Target, Pixels + R.Source, static_cast<size_t>(R.Count) * sizeof *To);
+        else
+            for (size_t I = 0; I < FColumns.size(); ++I)
+                To[I] = Pixels[FColumns[I]];
+        Drawn = To;
     }
 }

@@ -148,5 +148,11 @@ class TCanvas::TRowStretch {
     TRect FAbs, FArea;
     int FSourceHeight;
     int FNextY; // the next target row to draw
+    // The source column of each target column, and the same as runs of adjacent source columns: a picture
+    // drawn at about its own size is a few copies per row.
     std::vector<int> FColumns;
+    struct TRun {
+        int Target, Source, Count;
+    };
+    std::vector<TRun> FRuns;
 };
