@@ -169,6 +169,8 @@ class TX11Backend final : public TBackend {
     std::string RootProperty(const char* Name); // a text property of the root window, or empty
     bool KeyEvent(void* XEvent, TBackendEvent& Event);
     void ForgetReleasedKeys();
+    static _XDisplay* OpenDisplay();
+    bool TakeUpKeyboardExtension();
     void SetUpKeyboard();
     void FocusModalWindow();
     TNativeWindow OurTopLevel(unsigned long XWindow);

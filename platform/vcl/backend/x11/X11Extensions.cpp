@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlibint.h>
 #include <X11/extensions/panoramiXproto.h>
 #include <X11/extensions/randrproto.h>
@@ -31,6 +32,24 @@ bool ReadRest(Display* dpy, unsigned long Words, unsigned long MaxWords, std::ve
     return true;
 }
 } // namespace
+
+// XOpenDisplay waits for two answers of the keyboard extension, which the first frame needs nothing of: the
+// display is opened as one without it, and takes it up after the frame (SetUpKeyboard). Asked with a place
+// for the version, Xlib asks the server even for a display it has marked so, but leaves the mark, which the
+// rest of Xlib reads as the extension missing.
+_XDisplay* TX11Backend::OpenDisplay() {
+    XkbIgnoreExtension(True);
+    Display* D = XOpenDisplay(nullptr);
+    XkbIgnoreExtension(False);
+    return D;
+}
+
+bool TX11Backend::TakeUpKeyboardExtension() {
+    int Major = XkbMajorVersion, Minor = XkbMinorVersion;
+    if (!XkbUseExtension(FDisplay, &Major, &Minor)) return false;
+    FDisplay->flags &= ~XlibDisplayNoXkb;
+    return true;
+}
 
 // Xlib hands each reply that no one waits for to the queued handlers, having noted its full sequence number
 // first; an error goes to the error handler instead, and leaves the reply missing.

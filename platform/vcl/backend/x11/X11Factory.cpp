@@ -81,7 +81,7 @@ int ReadDpi(Display* D) {
 
 TX11Backend::TX11Backend() {
     const char* Name = std::getenv("DISPLAY");
-    FDisplay = XOpenDisplay(nullptr);
+    FDisplay = OpenDisplay();
     if (!FDisplay) {
         if (!Name || !*Name)
             throw Exception(

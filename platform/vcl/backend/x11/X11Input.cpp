@@ -205,7 +205,8 @@ bool TX11Backend::KeyEvent(void* Raw, TBackendEvent& Event) {
 void TX11Backend::SetUpKeyboard() {
     FKeyboardSetUp = true;
     Bool Supported = False;
-    FDetectableRepeat = XkbSetDetectableAutoRepeat(FDisplay, True, &Supported) && Supported;
+    FDetectableRepeat =
+        TakeUpKeyboardExtension() && XkbSetDetectableAutoRepeat(FDisplay, True, &Supported) && Supported;
 }
 
 // A key released while another program had the focus sent its release there.
