@@ -108,3 +108,21 @@ TEST(X11Backend, ThePointerIsOverAWindowShownUnderItOnceItCrossesElsewhere) {
     EXPECT_TRUE(MovedBeforeKey()) << "an entry from elsewhere is news";
     EXPECT_EQ(On.B->WindowUnderPointer(), On.W);
 }
+
+// The display is opened without the keyboard extension, so that opening it waits for less; the first frame
+// takes it up with the detectable auto-repeat. Where XKB_DISABLE turns the extension off, keys still come.
+TEST(X11Backend, TheKeyboardExtensionIsTakenUpAfterTheFirstFrame) {
+    TXSession X(false);
+    {
+        TBackendOn On(X);
+        EXPECT_TRUE(On.B->DetectableRepeat());
+        X.Xdotool({"key", "Return"});
+        EXPECT_EQ(On.NextKey(), 13);
+    }
+    setenv("XKB_DISABLE", "1", 1);
+    TBackendOn Without(X);
+    unsetenv("XKB_DISABLE");
+    EXPECT_FALSE(Without.B->DetectableRepeat());
+    X.Xdotool({"key", "Return"});
+    EXPECT_EQ(Without.NextKey(), 13);
+}

@@ -73,6 +73,10 @@ class TX11Backend final : public TBackend {
 
     void SetAccessibleItems(TNativeWindow W, std::vector<TAccessibleItem> Items, int Focused) override;
 
+    // The server sends a held key's repeats without releases between them: asked for, with the keyboard
+    // extension, once the first window's first frame is out.
+    bool DetectableRepeat() const { return FDetectableRepeat; }
+
   private:
     friend class TX11Access; // reads the windows and queues the presses of screen readers
     struct TWin {
