@@ -47,7 +47,7 @@ _XDisplay* TX11Backend::OpenDisplay() {
 bool TX11Backend::TakeUpKeyboardExtension() {
     int Major = XkbMajorVersion, Minor = XkbMinorVersion;
     if (!XkbUseExtension(FDisplay, &Major, &Minor)) return false;
-    FDisplay->flags &= ~XlibDisplayNoXkb;
+    FDisplay->flags = FDisplay->flags & ~XlibDisplayNoXkb; // volatile, so no &= in C++20
     return true;
 }
 
