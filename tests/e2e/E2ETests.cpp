@@ -11,6 +11,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <unistd.h>
 
 #ifndef E2E_PROGRAM
 #error "E2E_PROGRAM must name the program under test"
@@ -370,12 +371,15 @@ TEST(E2ENoDisplay, OneSentenceOnStandardErrorAndExitCodeOne) {
            std::filesystem::exists("/tmp/.X" + std::to_string(Number) + "-lock"))
         ++Number;
     const std::string Display = ":" + std::to_string(Number);
-    std::string Log = std::string(::testing::TempDir()) + "e2e-nodisplay.log";
+    // Its own log, should another run of the tests share the folder.
+    std::string Log =
+        std::string(::testing::TempDir()) + "e2e-nodisplay-" + std::to_string(getpid()) + ".log";
     TProcess P({E2E_PROGRAM}, {"DISPLAY=" + Display}, Log);
     EXPECT_EQ(P.Wait(10000), 1);
     std::string Err = ReadFile(Log);
     EXPECT_NE(Err.find("'" + Display + "'"), std::string::npos) << Err;
     EXPECT_NE(Err.find("set DISPLAY"), std::string::npos) << Err;
     EXPECT_EQ(std::count(Err.begin(), Err.end(), '\n'), 1) << Err;
+    std::filesystem::remove(Log);
 }
 } // namespace
