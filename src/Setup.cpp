@@ -3,6 +3,7 @@
 
 #include "DEMO_Setup.h"
 #include "HoverBevel.h"
+#include "vcl/ExtCtrls.h"
 #include "vcl/LayoutClasses.h"
 
 #include <memory>
@@ -47,6 +48,8 @@ int main() {
     PrepareProcess();
     EnterMediumFolder();
     return RunProgram([] {
+        // The picture is most of the first frame's work: decoded while the display's connection is made.
+        TImage::DecodePictureAhead("background.jpg");
         Application->Initialize(CreateBackend());
         // The classes the launcher's layouts are made of.
         RegisterStandardClasses();

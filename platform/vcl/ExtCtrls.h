@@ -33,6 +33,9 @@ class TImage : public TGraphicControl {
     // Loads the embedded file of that name as a JPEG picture; raises an Exception naming it when it is
     // missing.
     void LoadPictureResource(const AnsiString& ResourceName);
+    // Starts decoding that embedded picture ahead, for the image that loads it (TJPEGImage::DecodeAhead):
+    // for the picture of a first frame, before the display's connection, which mostly waits for the server.
+    static void DecodePictureAhead(const AnsiString& ResourceName);
 
   protected:
     void Paint(TCanvas& Canvas) override;

@@ -46,11 +46,19 @@ class EJPEG : public Exception {
     using Exception::Exception;
 };
 
+struct TDecodeAhead;
+
 // A JPEG picture, decoded with libjpeg when it is first drawn (or its size first asked). A damaged
 // picture raises EJPEG with libjpeg's own words; the process never ends inside the decoder.
 class TJPEGImage : public TGraphic {
   public:
-    void LoadFromBytes(std::span<const std::uint8_t> Bytes); // keeps a copy; does not decode yet
+    // Starts decoding Bytes, which stay where they are for the program's life (an embedded file's), on a
+    // thread of its own: the image later loaded from these very bytes finds its pixels ready, decoded while
+    // the program waited for something else. The Windows program runs on one thread; there, as where no
+    // thread can be had, the picture is decoded when it is first drawn.
+    static void DecodeAhead(std::span<const std::uint8_t> Bytes);
+    // Keeps a copy; does not decode, but takes the pixels of these very bytes decoded ahead.
+    void LoadFromBytes(std::span<const std::uint8_t> Bytes);
     int Width() override;
     int Height() override;
     bool Empty() const override { return FData.empty(); }
@@ -62,7 +70,8 @@ class TJPEGImage : public TGraphic {
     std::vector<std::uint8_t> FData;
     TPixelBuffer FBitmap;
     bool FDecoded = false;
-    bool FDrawn = false; // drawn once, straight from the decoder
+    bool FDrawn = false;            // drawn once, straight from the decoder
+    TDecodeAhead* FAhead = nullptr; // claimed, its pixels not yet taken
 };
 
 // The picture property of an image control: holds one graphic.

@@ -21,6 +21,10 @@ void TImage::LoadPictureResource(const AnsiString& ResourceName) {
     Invalidate();
 }
 
+void TImage::DecodePictureAhead(const AnsiString& ResourceName) {
+    TJPEGImage::DecodeAhead(Resources::Find(ResourceName));
+}
+
 void TImage::Paint(TCanvas& Canvas) {
     TGraphic* G = FPicture.Graphic();
     if (!G || G->Empty()) return;

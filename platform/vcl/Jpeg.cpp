@@ -3,8 +3,16 @@
 #include <bit>
 #include <csetjmp>
 #include <cstdio>
+#include <exception>
 #include <optional>
 #include <string>
+#include <utility>
+
+#ifndef _WIN32
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+#endif
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -106,7 +114,7 @@ class TRowSink {
 // Everything with a destructor lives in the caller, so the jump skips no C++ object.
 static_assert(std::endian::native == std::endian::little, "pixels are decoded as the bytes B, G, R, X");
 
-bool DecodeJpeg(const std::vector<std::uint8_t>& Data, TRowSink& Sink, std::vector<JSAMPLE>& Gray,
+bool DecodeJpeg(std::span<const std::uint8_t> Data, TRowSink& Sink, std::vector<JSAMPLE>& Gray,
                 std::string& Message) {
     jpeg_decompress_struct Info{};
     TErrorManager Err{};
@@ -204,20 +212,114 @@ class TStretchSink final : public TRowSink {
     std::optional<TCanvas::TRowStretch> FStretch;
 };
 // Decodes into Sink, or raises EJPEG with libjpeg's words.
-void DecodeInto(const std::vector<std::uint8_t>& Data, TRowSink& Sink) {
+void DecodeInto(std::span<const std::uint8_t> Data, TRowSink& Sink) {
     std::vector<JSAMPLE> Gray;
     std::string Message;
     if (!DecodeJpeg(Data, Sink, Gray, Message)) throw EJPEG("JPEG error: " + Message);
 }
 } // namespace
 
+// An embedded picture decoded on a thread of its own, for the image that loads it.
+struct TDecodeAhead {
+    std::span<const std::uint8_t> Bytes;
+    TPixelBuffer Pixels;
+    std::exception_ptr Error;
+    bool Claimed = false; // by an image, which alone takes the pixels
+#ifndef _WIN32
+    pthread_t Thread{};
+    pthread_mutex_t Lock = PTHREAD_MUTEX_INITIALIZER;
+    pthread_cond_t Came = PTHREAD_COND_INITIALIZER;
+    bool Done = false;
+
+    static void* Run(void* Self) noexcept {
+        auto* Job = static_cast<TDecodeAhead*>(Self);
+        try {
+            TBitmapSink Sink(Job->Pixels);
+            DecodeInto(Job->Bytes, Sink);
+        } catch (...) {
+            Job->Error = std::current_exception();
+        }
+        pthread_mutex_lock(&Job->Lock);
+        Job->Done = true;
+        pthread_cond_signal(&Job->Came);
+        pthread_mutex_unlock(&Job->Lock);
+        return nullptr;
+    }
+    // The thread is joined only when the program ends: the pixels are taken as soon as they are there,
+    // without waiting for the thread to wind up (a join costs the first frame some 30 us).
+    ~TDecodeAhead() {
+        pthread_join(Thread, nullptr);
+    }
+#endif
+
+    // The pixels, or the decoder's exception, once they are there.
+    TPixelBuffer Take() {
+#ifndef _WIN32
+        pthread_mutex_lock(&Lock);
+        while (!Done)
+            pthread_cond_wait(&Came, &Lock);
+        pthread_mutex_unlock(&Lock);
+#endif
+        if (Error) std::rethrow_exception(Error);
+        return std::move(Pixels);
+    }
+};
+
+namespace {
+// The pictures decoded ahead; a program that ends before one is done waits for it.
+std::vector<std::unique_ptr<TDecodeAhead>> Ahead;
+} // namespace
+
+void TJPEGImage::DecodeAhead(std::span<const std::uint8_t> Bytes) {
+#ifndef _WIN32
+    if (Bytes.empty()) return;
+    auto Job = std::make_unique<TDecodeAhead>();
+    Job->Bytes = Bytes;
+    // Signals are the main thread's to take: its event wait is what they must wake.
+    sigset_t All, Old;
+    sigfillset(&All);
+    pthread_sigmask(SIG_SETMASK, &All, &Old);
+    // A new thread is queued on its creator's processor and would run only while the main thread waits:
+    // it is sent to the others.
+    pthread_attr_t Attributes;
+    pthread_attr_init(&Attributes);
+    cpu_set_t Others;
+    const int Here = sched_getcpu();
+    if (Here >= 0 && sched_getaffinity(0, sizeof Others, &Others) == 0) {
+        CPU_CLR(Here, &Others);
+        if (CPU_COUNT(&Others) > 0) pthread_attr_setaffinity_np(&Attributes, sizeof Others, &Others);
+    }
+    // Where no thread can be had, the picture is decoded when it is drawn.
+    const bool Started = pthread_create(&Job->Thread, &Attributes, TDecodeAhead::Run, Job.get()) == 0;
+    pthread_attr_destroy(&Attributes);
+    pthread_sigmask(SIG_SETMASK, &Old, nullptr);
+    if (Started) Ahead.push_back(std::move(Job));
+#else
+    (void)Bytes;
+#endif
+}
+
 void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> Bytes) {
     FData.assign(Bytes.begin(), Bytes.end());
     FBitmap = TPixelBuffer{};
     FDecoded = FDrawn = false;
+    FAhead = nullptr;
+    for (const auto& Job : Ahead)
+        if (!Job->Claimed && Job->Bytes.data() == Bytes.data() && Job->Bytes.size() == Bytes.size()) {
+            Job->Claimed = true;
+            FAhead = Job.get();
+            break;
+        }
 }
 
 void TJPEGImage::Decode() {
+    if (FAhead) {
+        // Taken once, whatever it brings: a damaged picture raises its error as an undecoded one would.
+        TDecodeAhead* Job = std::exchange(FAhead, nullptr);
+        FBitmap = Job->Take();
+        FDecoded = true;
+        return;
+    }
     if (FDecoded || FData.empty()) return;
     TPixelBuffer Out;
     TBitmapSink Sink(Out);
@@ -245,7 +347,7 @@ const TPixelBuffer& TJPEGImage::Bitmap() {
 // the picture's size, whose fresh memory costs more than the decoding. The picture is kept from the next
 // draw on (a part of the window drawn again).
 void TJPEGImage::Draw(TCanvas& Canvas, const TRect& Dest) {
-    if (FDecoded || FData.empty() || FDrawn) {
+    if (FAhead || FDecoded || FData.empty() || FDrawn) {
         Canvas.StretchDrawPixels(Dest, Bitmap());
         return;
     }

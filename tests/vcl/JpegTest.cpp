@@ -8,6 +8,10 @@
 #include <span>
 #include <vector>
 
+#ifndef _WIN32
+#include <signal.h>
+#endif
+
 namespace {
 constexpr std::uint32_t Sentinel = 0x5A5A5A;
 
@@ -125,6 +129,52 @@ TEST(JPEGImage, FirstDrawFromTheDecoderEqualsLaterDraws) {
     Window.Resize(40, 20);
     TCanvas Canvas(Window);
     EXPECT_THROW(Canvas.StretchDraw(TRect{0, 0, 40, 20}, Damaged), EJPEG);
+}
+
+// The launcher's picture is decoded on a thread of its own while the program connects to the display.
+TEST(JPEGImage, PictureDecodedAheadDrawsAsOneDecodedWhenDrawn) {
+    const auto Embedded = Resources::Find("quarters.jpg");
+#ifndef _WIN32
+    sigset_t Before, After;
+    pthread_sigmask(SIG_BLOCK, nullptr, &Before);
+#endif
+    TJPEGImage::DecodeAhead(Embedded);
+#ifndef _WIN32
+    pthread_sigmask(SIG_BLOCK, nullptr, &After);
+    for (int Signal : {SIGTERM, SIGINT, SIGHUP})
+        EXPECT_EQ(sigismember(&After, Signal), sigismember(&Before, Signal))
+            << "the caller's signals stay its own";
+#endif
+    TJPEGImage Ahead, Again, Copied;
+    Ahead.LoadFromBytes(Embedded);
+    Again.LoadFromBytes(Embedded); // the decoding is taken once; this one decodes for itself
+    Copied.LoadFromBytes(Fixture("quarters.jpg"));
+    std::vector<TPixelBuffer> Drawn(3);
+    TJPEGImage* Images[] = {&Ahead, &Again, &Copied};
+    for (int I = 0; I < 3; ++I) {
+        Drawn[I].Resize(401, 201);
+        TCanvas(Drawn[I]).StretchDraw(TRect{0, 0, 401, 201}, *Images[I]);
+    }
+    EXPECT_TRUE(Drawn[0].Pixels == Drawn[2].Pixels);
+    EXPECT_TRUE(Drawn[1].Pixels == Drawn[2].Pixels);
+    EXPECT_EQ(Ahead.Width(), 400);
+}
+
+TEST(JPEGImage, DamagedPictureDecodedAheadRaisesItsErrorWhereItIsUsed) {
+    const std::vector<std::uint8_t> Good = Fixture("quarters.jpg");
+    static const std::vector<std::uint8_t> Cut(Good.begin(), Good.begin() + Good.size() / 2);
+    TJPEGImage::DecodeAhead(Cut);
+    TJPEGImage Image;
+    Image.LoadFromBytes(Cut);
+    TPixelBuffer Window;
+    Window.Resize(40, 20);
+    try {
+        TCanvas(Window).StretchDraw(TRect{0, 0, 40, 20}, Image);
+        ADD_FAILURE() << "no error";
+    } catch (const EJPEG& E) {
+        EXPECT_EQ(E.Message(), "JPEG error: Premature end of JPEG file");
+    }
+    EXPECT_THROW(Image.Width(), EJPEG); // and again, decoded in place
 }
 
 TEST(JPEGImage, DamagedPictureRaisesEjpegWithLibjpegsWords) {
