@@ -227,6 +227,7 @@ struct TDecodeAhead {
     bool Claimed = false; // by an image, which alone takes the pixels
 #ifndef _WIN32
     pthread_t Thread{};
+    bool Started = false; // a job whose thread could not be made has nothing to join
     pthread_mutex_t Lock = PTHREAD_MUTEX_INITIALIZER;
     pthread_cond_t Came = PTHREAD_COND_INITIALIZER;
     bool Done = false;
@@ -248,7 +249,7 @@ struct TDecodeAhead {
     // The thread is joined only when the program ends: the pixels are taken as soon as they are there,
     // without waiting for the thread to wind up (a join costs the first frame some 30 us).
     ~TDecodeAhead() {
-        pthread_join(Thread, nullptr);
+        if (Started) pthread_join(Thread, nullptr);
     }
 #endif
 
@@ -290,10 +291,10 @@ void TJPEGImage::DecodeAhead(std::span<const std::uint8_t> Bytes) {
         if (CPU_COUNT(&Others) > 0) pthread_attr_setaffinity_np(&Attributes, sizeof Others, &Others);
     }
     // Where no thread can be had, the picture is decoded when it is drawn.
-    const bool Started = pthread_create(&Job->Thread, &Attributes, TDecodeAhead::Run, Job.get()) == 0;
+    Job->Started = pthread_create(&Job->Thread, &Attributes, TDecodeAhead::Run, Job.get()) == 0;
     pthread_attr_destroy(&Attributes);
     pthread_sigmask(SIG_SETMASK, &Old, nullptr);
-    if (Started) Ahead.push_back(std::move(Job));
+    if (Job->Started) Ahead.push_back(std::move(Job));
 #else
     (void)Bytes;
 #endif
