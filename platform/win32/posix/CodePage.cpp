@@ -2,54 +2,14 @@
 
 #include "Posix.h"
 
+#include "Cp1250.h"
+
 #include <cerrno>
-#include <iconv.h>
 #include <sys/stat.h>
 
 namespace {
 
 thread_local DWORD LastError = 0;
-
-// One conversion with a fresh descriptor: iconv descriptors keep state, and paths are short.
-bool Convert(const char* To, const char* From, std::string_view In, std::string& Out, bool Substitute,
-             bool* Lossy = nullptr) {
-    iconv_t Cd = iconv_open(To, From);
-    if (Cd == reinterpret_cast<iconv_t>(-1)) return false;
-    Out.clear();
-    char* Src = const_cast<char*>(In.data());
-    size_t Left = In.size();
-    char Chunk[256];
-    bool Ok = true;
-    while (Left > 0) {
-        char* Dst = Chunk;
-        size_t Room = sizeof Chunk;
-        size_t R = iconv(Cd, &Src, &Left, &Dst, &Room);
-        Out.append(Chunk, Dst - Chunk);
-        if (R != static_cast<size_t>(-1)) continue;
-        if (errno == E2BIG) continue;
-        if (!Substitute) {
-            Ok = false;
-            break;
-        }
-        // Skip one undecodable byte (or the rest of a truncated sequence) and mark it.
-        Out += '?';
-        if (Lossy != nullptr) *Lossy = true;
-        ++Src;
-        --Left;
-        while (Left > 0 && (static_cast<unsigned char>(*Src) & 0xC0) == 0x80) {
-            ++Src;
-            --Left;
-        }
-    }
-    iconv_close(Cd);
-    return Ok;
-}
-
-bool IsAscii(std::string_view Text) {
-    for (unsigned char C : Text)
-        if (C >= 0x80) return false;
-    return true;
-}
 
 } // namespace
 
@@ -63,22 +23,15 @@ void WINAPI SetLastError(DWORD dwErrCode) {
 namespace Posix {
 
 bool AnsiToUtf8(std::string_view Ansi, std::string& Utf8) {
-    if (IsAscii(Ansi)) {
-        Utf8.assign(Ansi);
-        return true;
-    }
-    return Convert("UTF-8", "CP1250", Ansi, Utf8, false);
+    bool Exact;
+    Utf8 = Cp1250::ToUtf8(Ansi, &Exact);
+    return Exact;
 }
 
 std::string Utf8ToAnsi(std::string_view Utf8, bool* Lossy) {
-    std::string Ansi;
-    if (Lossy != nullptr) *Lossy = false;
-    if (IsAscii(Utf8)) return std::string(Utf8);
-    // Translit would change letters silently; '?' marks the loss as Windows does.
-    if (!Convert("CP1250", "UTF-8", Utf8, Ansi, true, Lossy)) {
-        if (Lossy != nullptr) *Lossy = true;
-        return std::string(Utf8.size(), '?');
-    }
+    bool Exact;
+    std::string Ansi = Cp1250::FromUtf8(Utf8, &Exact);
+    if (Lossy != nullptr) *Lossy = !Exact;
     return Ansi;
 }
 

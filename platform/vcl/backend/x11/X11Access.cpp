@@ -4,6 +4,7 @@
 #include "X11DBus.h"
 
 #include "X11Headers.h"
+#include "win32/posix/Cp1250.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -587,13 +588,13 @@ std::uint32_t TX11Access::Role(const TObject& O) {
 }
 
 std::string TX11Access::Name(const TObject& O) {
-    if (O.Kind == TKind::Root) return TX11Text::Utf8FromCp1250(FBackend.FTitle);
+    if (O.Kind == TKind::Root) return Cp1250::ToUtf8(FBackend.FTitle);
     if (O.Kind == TKind::Window) {
         const TX11Backend::TWin* Win = FBackend.Find(O.Window);
-        return Win ? TX11Text::Utf8FromCp1250(FBackend.WindowName(*Win)) : "";
+        return Win ? Cp1250::ToUtf8(FBackend.WindowName(*Win)) : "";
     }
     const TItems* Items = O.Kind == TKind::Item ? ItemsOf(O.Window) : nullptr;
-    return Items ? TX11Text::Utf8FromCp1250(Items->Items[static_cast<size_t>(O.Index)].Name) : "";
+    return Items ? Cp1250::ToUtf8(Items->Items[static_cast<size_t>(O.Index)].Name) : "";
 }
 
 TRect TX11Access::Extents(const TObject& O, std::uint32_t CoordType) {

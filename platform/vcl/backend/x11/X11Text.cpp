@@ -1,6 +1,7 @@
 #include "X11Text.h"
 
 #include "vcl/SysUtils.h"
+#include "win32/posix/Cp1250.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -60,20 +61,6 @@ const TFontLibraries& Fonts() {
     return Calls;
 }
 
-// Windows-1250 from 0x80 up; 0xFFFD marks the five bytes the code page leaves undefined.
-constexpr char16_t Cp1250High[128] = {
-    0x20AC, 0xFFFD, 0x201A, 0xFFFD, 0x201E, 0x2026, 0x2020, 0x2021, 0xFFFD, 0x2030, 0x0160, 0x2039, 0x015A,
-    0x0164, 0x017D, 0x0179, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0xFFFD, 0x2122,
-    0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A, 0x00A0, 0x02C7, 0x02D8, 0x0141, 0x00A4, 0x0104, 0x00A6,
-    0x00A7, 0x00A8, 0x00A9, 0x015E, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x017B, 0x00B0, 0x00B1, 0x02DB, 0x0142,
-    0x00B4, 0x00B5, 0x00B6, 0x00B7, 0x00B8, 0x0105, 0x015F, 0x00BB, 0x013D, 0x02DD, 0x013E, 0x017C, 0x0154,
-    0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7, 0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD,
-    0x00CE, 0x010E, 0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7, 0x0158, 0x016E, 0x00DA,
-    0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF, 0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7,
-    0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F, 0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4,
-    0x0151, 0x00F6, 0x00F7, 0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,
-};
-
 struct TGlyph {
     int Left = 0, Top = 0, Width = 0, Rows = 0, Advance = 0;
     std::vector<std::uint8_t> Coverage;
@@ -103,28 +90,6 @@ TX11Text::TX11Text() = default;
 TX11Text::~TX11Text() {
     FFaces.clear();
     if (FLibrary) Fonts().FT_Done_FreeType(static_cast<FT_Library>(FLibrary));
-}
-
-char32_t TX11Text::FromCp1250(unsigned char C) {
-    return C < 0x80 ? C : Cp1250High[C - 0x80];
-}
-
-std::string TX11Text::Utf8FromCp1250(const std::string& Text) {
-    std::string Out;
-    for (unsigned char C : Text) {
-        const char32_t U = FromCp1250(C);
-        if (U < 0x80) {
-            Out += static_cast<char>(U);
-        } else if (U < 0x800) {
-            Out += static_cast<char>(0xC0 | (U >> 6));
-            Out += static_cast<char>(0x80 | (U & 0x3F));
-        } else {
-            Out += static_cast<char>(0xE0 | (U >> 12));
-            Out += static_cast<char>(0x80 | ((U >> 6) & 0x3F));
-            Out += static_cast<char>(0x80 | (U & 0x3F));
-        }
-    }
-    return Out;
 }
 
 TX11Text::TFace& TX11Text::FaceFor(const TFontSpec& Font) {
@@ -182,7 +147,7 @@ TSize TX11Text::Run(const TFontSpec& Font, const std::string& Text, TPixelBuffer
         auto& Slot = Face.Glyphs[C];
         if (!Slot) {
             Slot.emplace();
-            char32_t Code = FromCp1250(C);
+            char32_t Code = Cp1250::ToUnicode(C);
             FT_UInt Index = Code < 0x20 ? 0 : Fonts().FT_Get_Char_Index(Face.Face, Code);
             if (Code >= 0x20 &&
                 Fonts().FT_Load_Glyph(Face.Face, Index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) == 0) {

@@ -18,11 +18,6 @@ class TX11Text {
     void Draw(TPixelBuffer& Target, const TRect& Clip, TPoint Origin, const TFontSpec& Font,
               std::uint32_t Rgb, const std::string& Text);
 
-    // The Unicode code point of a Windows-1250 byte (undefined bytes give U+FFFD).
-    static char32_t FromCp1250(unsigned char C);
-    // Windows-1250 text as UTF-8, as window names and the accessibility bus take it.
-    static std::string Utf8FromCp1250(const std::string& Text);
-
   private:
     struct TFace;
     TFace& FaceFor(const TFontSpec& Font);

@@ -1,6 +1,7 @@
 #include "X11Backend.h"
 
 #include "X11Headers.h"
+#include "win32/posix/Cp1250.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,7 +12,7 @@ namespace {
 std::string ToLatin1(const std::string& Text) {
     std::string Out;
     for (unsigned char C : Text) {
-        char32_t U = TX11Text::FromCp1250(C);
+        char32_t U = Cp1250::ToUnicode(C);
         Out += U <= 0xFF ? static_cast<char>(U) : '?';
     }
     return Out;
@@ -117,7 +118,7 @@ const std::string& TX11Backend::WindowName(const TWin& Win) const {
 
 void TX11Backend::SetNames(TNativeWindow W, const TWin& Win) {
     const std::string& Text = WindowName(Win);
-    std::string Utf8 = TX11Text::Utf8FromCp1250(Text), Latin1 = ToLatin1(Text);
+    std::string Utf8 = Cp1250::ToUtf8(Text), Latin1 = ToLatin1(Text);
     XChangeProperty(FDisplay, W, FAtoms[aNetWmName], FAtoms[aUtf8String], 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(Utf8.data()), static_cast<int>(Utf8.size()));
     XChangeProperty(FDisplay, W, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
