@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -778,4 +779,60 @@ TEST_F(LauncherE2E, UnderXWaylandNothingHoversWhereThePointerIsNot) {
         5000));
     EXPECT_FALSE(QuitRaised(W)) << "no raised box where the pointer is not";
     EXPECT_TRUE(MoveUntilRaised(W, 330)) << "the raised box once the pointer is there";
+}
+
+// Where FreeType, fontconfig or a font file is missing, the server's own fonts draw the texts: the hint shows
+// its text, and the install, whose progress window draws a label, goes through.
+TEST_F(LauncherE2E, TextsAreDrawnWithTheServersFontsWhereFreeTypeOrAFontIsMissing) {
+    WriteAll(Root / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+    // Each library's file covered by an empty one, in a mount namespace of the launcher's own.
+    const std::string Hide = "for f in /usr/lib/x86_64-linux-gnu/libfreetype.so.6 "
+                             "/usr/lib/x86_64-linux-gnu/libfontconfig.so.1; do "
+                             "mount --bind /dev/null \"$f\" || exit 1; done; exec \"$@\"";
+    const struct {
+        const char* What;
+        std::vector<std::string> Prefix;
+        bool NeedsRoot;
+    } Cases[] = {
+        {"no font files", {"env", "FONTCONFIG_FILE=" + (Root / "fonts.conf").string()}, false},
+        {"no FreeType and no fontconfig", {"unshare", "-m", "sh", "-c", Hide, "sh"}, true},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        if (C.NeedsRoot && geteuid() != 0) {
+            std::cerr << "skipped (" << C.What << "): hiding the libraries needs root\n";
+            continue;
+        }
+        fs::path Medium = ScriptMedium(true);
+        std::vector<std::string> Command = C.Prefix;
+        Command.push_back(SETUP_PROGRAM);
+        Start(Medium, Command);
+        MoveTo(370, 114);
+        std::optional<TWindowInfo> Hint;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                return (Hint = Find([](const TWindowInfo& S) { return S.OverrideRedirect && S.Height < 40; }))
+                    .has_value();
+            },
+            5000))
+            << ReadAll(Root / "launcher.log");
+        TInk Text;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                Text = InkIn(X->Screenshot(), Hint->X + 1, Hint->Y + 1, Hint->X + Hint->Width - 1,
+                             Hint->Y + Hint->Height - 1);
+                return Text.Right >= 0;
+            },
+            3000))
+            << "the hint's text";
+        EXPECT_GE(Text.Height(), 7) << "readable";
+        EXPECT_GE(Text.Right - Text.Left, 100) << "the whole text";
+
+        Press(200, 138);
+        CheckInstalled(Medium);
+        EXPECT_TRUE(WaitFor([&] { return fs::exists(Root / "kvrx10d.started"); }, 5000)) << "setup started";
+        fs::remove_all(Temp / "Rix7ins.tmp");
+        fs::remove_all(Registry);
+        fs::remove(Root / "kvrx10d.started");
+    }
 }

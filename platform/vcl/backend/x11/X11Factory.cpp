@@ -97,6 +97,7 @@ TX11Backend::TX11Backend() {
     WidenSendBuffer(ConnectionNumber(FDisplay));
     FScreen = DefaultScreen(FDisplay);
     FRoot = RootWindow(FDisplay, FScreen);
+    FText.UseDisplay(FDisplay);
     try {
         ChooseVisual();
     } catch (...) {
@@ -131,6 +132,7 @@ TX11Backend::~TX11Backend() {
         XFreeCursor(FDisplay, C);
     if (FCopyGC) XFreeGC(FDisplay, FCopyGC);
     if (FOwnColormap) XFreeColormap(FDisplay, FColormap);
+    FText.ReleaseServerFonts();
     XCloseDisplay(FDisplay);
 }
 

@@ -1,5 +1,7 @@
 #include "X11Text.h"
 
+#include "X11CoreFont.h"
+
 #include "vcl/SysUtils.h"
 #include "win32/posix/Cp1250.h"
 
@@ -61,11 +63,6 @@ const TFontLibraries& Fonts() {
     return Calls;
 }
 
-struct TGlyph {
-    int Left = 0, Top = 0, Width = 0, Rows = 0, Advance = 0;
-    std::vector<std::uint8_t> Coverage;
-};
-
 std::uint32_t Blend(std::uint32_t Dst, std::uint32_t Src, unsigned A) {
     std::uint32_t Out = 0;
     for (int Shift = 0; Shift <= 16; Shift += 8) {
@@ -78,8 +75,9 @@ std::uint32_t Blend(std::uint32_t Dst, std::uint32_t Src, unsigned A) {
 
 struct TX11Text::TFace {
     FT_Face Face = nullptr;
+    std::unique_ptr<TX11CoreFont> Core; // the server's font instead, where FreeType or a font is missing
     int Ascent = 0, Descent = 0;
-    std::array<std::optional<TGlyph>, 256> Glyphs; // by Windows-1250 byte
+    std::array<std::optional<TX11Glyph>, 256> Glyphs; // by Windows-1250 byte
     ~TFace() {
         if (Face) Fonts().FT_Done_Face(Face);
     }
@@ -92,9 +90,37 @@ TX11Text::~TX11Text() {
     if (FLibrary) Fonts().FT_Done_FreeType(static_cast<FT_Library>(FLibrary));
 }
 
+void TX11Text::UseDisplay(void* Display) {
+    FDisplay = Display;
+}
+
+void TX11Text::ReleaseServerFonts() {
+    for (auto& [Key, Face] : FFaces)
+        if (Face->Core) Face->Core->Release();
+}
+
 TX11Text::TFace& TX11Text::FaceFor(const TFontSpec& Font) {
     auto Key = std::make_pair(Font.Name, Font.Height);
     if (auto It = FFaces.find(Key); It != FFaces.end()) return *It->second;
+    std::unique_ptr<TFace> Face;
+    try {
+        Face = FreeTypeFace(Font);
+    } catch (const Exception&) {
+        // The server's fonts draw the text then, plainer but whole; its reason stands where it has none.
+        const int Cell = Font.Height > 0 ? Font.Height : (Font.Height < 0 ? (-Font.Height * 6 + 2) / 5 : 13);
+        auto Core = TX11CoreFont::Load(FDisplay, Cell);
+        if (!Core) throw;
+        Face = std::make_unique<TFace>();
+        Face->Ascent = Core->Ascent();
+        Face->Descent = Core->Descent();
+        Face->Core = std::move(Core);
+    }
+    auto& Ref = *Face;
+    FFaces.emplace(Key, std::move(Face));
+    return Ref;
+}
+
+std::unique_ptr<TX11Text::TFace> TX11Text::FreeTypeFace(const TFontSpec& Font) {
     const TFontLibraries& Lib = Fonts();
     if (!FLibrary) {
         FT_Library Library = nullptr;
@@ -133,9 +159,7 @@ TX11Text::TFace& TX11Text::FaceFor(const TFontSpec& Font) {
     // sans gives the 13-pixel line that layouts made at 96 dpi expect.
     Face->Ascent = static_cast<int>(std::lround(F->ascender / Units * Em));
     Face->Descent = static_cast<int>(std::lround(-F->descender / Units * Em));
-    auto& Ref = *Face;
-    FFaces.emplace(Key, std::move(Face));
-    return Ref;
+    return Face;
 }
 
 TSize TX11Text::Run(const TFontSpec& Font, const std::string& Text, TPixelBuffer* Target, const TRect& Clip,
@@ -145,6 +169,7 @@ TSize TX11Text::Run(const TFontSpec& Font, const std::string& Text, TPixelBuffer
     const int Baseline = Origin.Y + Face.Ascent;
     for (unsigned char C : Text) {
         auto& Slot = Face.Glyphs[C];
+        if (!Slot && Face.Core) Slot = C < 0x20 ? TX11Glyph{} : Face.Core->Glyph(Cp1250::ToUnicode(C));
         if (!Slot) {
             Slot.emplace();
             char32_t Code = Cp1250::ToUnicode(C);
@@ -166,7 +191,7 @@ TSize TX11Text::Run(const TFontSpec& Font, const std::string& Text, TPixelBuffer
                     Slot->Width = Slot->Rows = 0;
             }
         }
-        const TGlyph& G = *Slot;
+        const TX11Glyph& G = *Slot;
         if (Target)
             for (int R = 0; R < G.Rows; ++R)
                 for (int Col = 0; Col < G.Width; ++Col) {
