@@ -21,6 +21,41 @@ std::vector<AnsiString> SplitLines(const AnsiString& Text) {
         I = J + 1;
     }
 }
+
+// Lines no wider than Width: each broken at its spaces, and inside a word (a path) wider than a line alone.
+template <typename TMeasure>
+std::vector<AnsiString> Wrap(const std::vector<AnsiString>& Paragraphs, int Width, TMeasure Measure) {
+    std::vector<AnsiString> Lines;
+    for (const AnsiString& P : Paragraphs) {
+        if (Measure(P) <= Width) {
+            Lines.push_back(P);
+            continue;
+        }
+        AnsiString Line;
+        size_t I = 0;
+        while (I <= P.size()) {
+            const size_t J = std::min(P.find(' ', I), P.size());
+            const AnsiString Word = P.substr(I, J - I);
+            I = J + 1;
+            const AnsiString Longer = Line.empty() ? Word : Line + " " + Word;
+            if (Measure(Longer) <= Width) {
+                Line = Longer;
+                continue;
+            }
+            if (!Line.empty()) Lines.push_back(Line);
+            Line = Word;
+            while (Line.size() > 1 && Measure(Line) > Width) {
+                size_t Fits = 1;
+                while (Fits + 1 < Line.size() && Measure(Line.substr(0, Fits + 1)) <= Width)
+                    ++Fits;
+                Lines.push_back(Line.substr(0, Fits));
+                Line.erase(0, Fits);
+            }
+        }
+        Lines.push_back(Line);
+    }
+    return Lines;
+}
 } // namespace
 
 TMessageForm::TMessageForm(const AnsiString& Text, const AnsiString& Caption, bool StopIcon)
@@ -32,17 +67,30 @@ TMessageForm::TMessageForm(const AnsiString& Text, const AnsiString& Caption, bo
     // The button grows with its font, as a system's message box does at a higher resolution.
     const int Ppi = Backend().PixelsPerInch();
     const int ButtonW = ButtonWidth * Ppi / 96, ButtonH = ButtonHeight * Ppi / 96;
-    int TextWidth = 0;
-    for (const AnsiString& L : FLines) {
-        const TSize S = TextEngine().MeasureText(Font().Face, L.empty() ? AnsiString(" ") : L);
-        TextWidth = std::max(TextWidth, S.cx);
-        FLineHeight = std::max(FLineHeight, S.cy);
-    }
+    const auto Measure = [this](const AnsiString& L) {
+        return TextEngine().MeasureText(Font().Face, L.empty() ? AnsiString(" ") : L);
+    };
     FTextLeft = Margin + (StopIcon ? IconSize + Margin : 0);
-    const int TextHeight = FLineHeight * static_cast<int>(FLines.size());
-    const int ContentHeight = std::max(TextHeight, StopIcon ? IconSize : 0);
-    const int W = std::max(FTextLeft + TextWidth + Margin, ButtonW + 2 * Margin);
-    const int H = Margin + ContentHeight + Margin + ButtonH + Margin;
+    // As Windows 95 sizes its boxes: no wider than 5/8 of the screen, else 3/4 or 7/8 where the lines that
+    // fit 5/8 would make the box taller than the screen.
+    const TRect Screen = Backend().PrimaryMonitor();
+    const std::vector<AnsiString> Paragraphs = FLines;
+    int W = 0, H = 0;
+    for (int Eighths : {5, 6, 7}) {
+        const int Room = Screen.Width() * Eighths / 8 - FTextLeft - Margin;
+        FLines = Wrap(Paragraphs, std::max(Room, 1), [&](const AnsiString& L) { return Measure(L).cx; });
+        int TextWidth = 0;
+        for (const AnsiString& L : FLines) {
+            const TSize S = Measure(L);
+            TextWidth = std::max(TextWidth, S.cx);
+            FLineHeight = std::max(FLineHeight, S.cy);
+        }
+        const int TextHeight = FLineHeight * static_cast<int>(FLines.size());
+        const int ContentHeight = std::max(TextHeight, StopIcon ? IconSize : 0);
+        W = std::max(FTextLeft + TextWidth + Margin, ButtonW + 2 * Margin);
+        H = Margin + ContentHeight + Margin + ButtonH + Margin;
+        if (H <= Screen.Height()) break;
+    }
     SetBounds(0, 0, W, H);
     FButton = new TButton(this);
     FButton->SetParent(this);

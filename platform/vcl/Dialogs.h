@@ -10,6 +10,7 @@ class TMessageForm : public TForm {
   public:
     TMessageForm(const AnsiString& Text, const AnsiString& Caption, bool StopIcon);
     const AnsiString& Text() const { return FText; }
+    const std::vector<AnsiString>& Lines() const { return FLines; } // as shown, wrapped to fit the screen
     bool StopIcon() const { return FStopIcon; }
     TButton* OkButton() const { return FButton; }
 

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <unistd.h>
@@ -835,4 +835,30 @@ TEST_F(LauncherE2E, TextsAreDrawnWithTheServersFontsWhereFreeTypeOrAFontIsMissin
         fs::remove_all(Registry);
         fs::remove(Root / "kvrx10d.started");
     }
+}
+
+// On a small screen a long message is wrapped: the box that says the copies will stay (no run-once list can
+// be opened: the registry store's root is a file) is no wider than 5/8 of an 800 x 600 screen and lies on it.
+TEST_F(LauncherE2E, ALongMessageIsWrappedToFitASmallScreen) {
+    X = std::make_unique<TXSession>(false, false, std::vector<std::string>{"-screen", "0", "800x600x24"});
+    WriteAll(Registry, "not a folder");
+    fs::path Medium = ScriptMedium(true);
+    Start(Medium, SETUP_PROGRAM);
+    const std::optional<TWindowInfo> W = Main();
+    ASSERT_TRUE(W);
+    X->Xdotool({"mousemove", std::to_string(W->X + 200), std::to_string(W->Y + 138)});
+    X->Xdotool({"click", "1"});
+    std::optional<TWindowInfo> Box;
+    ASSERT_TRUE(WaitFor([&] { return (Box = Dialog()).has_value(); }, 10000))
+        << ReadAll(Root / "launcher.log");
+    EXPECT_LE(Box->Width, 800 * 5 / 8);
+    EXPECT_GE(Box->X, 0);
+    EXPECT_LE(Box->X + Box->Width, 800);
+    EXPECT_GE(Box->Y, 0);
+    EXPECT_LE(Box->Y + Box->Height, 600);
+    const TInk Text = InkIn(X->Screenshot(), Box->X, Box->Y, Box->X + Box->Width, Box->Y + Box->Height - 40);
+    EXPECT_GT(Text.Height(), 2 * 13) << "on three lines at least";
+    X->Xdotool({"key", "Return"});
+    EXPECT_EQ(Launcher.Wait(10000), 0);
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(Root / "kvrx10d.started"); }, 5000)) << "setup started";
 }

@@ -165,3 +165,51 @@ TEST_F(MessageBoxTest, ReadByScreenReadersAndClosedByTheirPress) {
     EXPECT_EQ(Items[1].Name, "OK");
 }
 } // namespace
+
+namespace {
+// A text wider than the screen is wrapped at its spaces, and a path wider than a line inside it, so that the
+// box is no wider than 5/8 of the screen and lies wholly on it; a text that fits stays on its lines.
+TEST_F(MessageBoxTest, ALongTextIsWrappedToFitTheScreen) {
+    H->SetScreenSize(800, 600);
+    const AnsiString Path = "/home/user/.cache/win32-temp/Rix7ins.tmp/" + AnsiString(120, 'x');
+    const struct {
+        AnsiString Text;
+        std::vector<AnsiString> Expected; // empty: only checked to fit
+    } Cases[] = {
+        {"Short one\nand two", {"Short one", "and two"}},
+        {"Docasne kopie zustanou ve slozce " + Path + " a budou smazany pozdeji.", {}},
+        {AnsiString(300, 'y'), {}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        THeadlessBackend::TWindow W;
+        std::vector<AnsiString> Lines;
+        TFontSpec Font;
+        H->OnWait = [&] {
+            W = *H->Window(H->TopWindow(TWindowKind::Dialog));
+            Lines = ShowingBox()->Lines();
+            Font = ShowingBox()->Font().Face;
+            H->PressKey(13);
+        };
+        Application->MessageBox(C.Text.c_str(), "Setup", MB_OK | MB_ICONSTOP);
+        EXPECT_LE(W.Bounds.Width(), 800 * 5 / 8);
+        EXPECT_GE(W.Bounds.Left, 0);
+        EXPECT_LE(W.Bounds.Right, 800);
+        EXPECT_EQ(W.Bounds.Left, (800 - W.Bounds.Width()) / 2);
+        if (!C.Expected.empty()) {
+            EXPECT_EQ(Lines, C.Expected);
+            continue;
+        }
+        EXPECT_GT(Lines.size(), 1u);
+        AnsiString Joined;
+        for (const AnsiString& L : Lines) {
+            EXPECT_LE(H->MeasureText(Font, L).cx, 800 * 5 / 8 - 12 - 32 - 12 - 12) << L;
+            Joined += L;
+        }
+        AnsiString Spaceless = C.Text;
+        std::erase(Spaceless, ' ');
+        std::erase(Joined, ' ');
+        EXPECT_EQ(Joined, Spaceless) << "nothing lost";
+    }
+}
+} // namespace
