@@ -13,6 +13,7 @@
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <tuple>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -861,4 +862,28 @@ TEST_F(LauncherE2E, ALongMessageIsWrappedToFitASmallScreen) {
     X->Xdotool({"key", "Return"});
     EXPECT_EQ(Launcher.Wait(10000), 0);
     EXPECT_TRUE(WaitFor([&] { return fs::exists(Root / "kvrx10d.started"); }, 5000)) << "setup started";
+}
+
+// The launcher's size at each resolution is what Windows gives, whichever sans font stands in for "MS Sans
+// Serif": each font alone in a fontconfig of the test's own (the fonts unpacked by ./dev test).
+TEST_F(LauncherE2E, TheScaleAtEachResolutionIsTheSameWhicheverFontStandsIn) {
+    const fs::path Fonts = TEST_FONTS;
+    ASSERT_TRUE(fs::exists(Fonts / "noto/NotoSans-Regular.ttf")) << "the test fonts: run ./dev test once";
+    const fs::path Medium = ScriptMedium(true);
+    for (const fs::path& Folder :
+         {fs::path("/usr/share/fonts/truetype/dejavu"), Fonts / "noto", Fonts / "liberation"}) {
+        SCOPED_TRACE(Folder);
+        WriteAll(Root / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + Folder.string() +
+                                          "</dir><cachedir>" + (Root / "fontconfig").string() +
+                                          "</cachedir></fontconfig>\n");
+        for (auto [Dpi, W, H] : {std::tuple{96, 401, 201}, {120, 494, 247}, {144, 617, 309}}) {
+            SCOPED_TRACE(Dpi);
+            X->Helper({"resources", "Xft.dpi:\t" + std::to_string(Dpi)});
+            Width = W;
+            Height = H;
+            Start(Medium, {"env", "FONTCONFIG_FILE=" + (Root / "fonts.conf").string(), SETUP_PROGRAM});
+            Launcher.Signal(SIGTERM);
+            EXPECT_EQ(Launcher.Wait(10000), 0);
+        }
+    }
 }

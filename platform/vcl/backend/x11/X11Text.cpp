@@ -13,6 +13,7 @@
 #include <cmath>
 #include <dlfcn.h>
 #include <optional>
+#include <strings.h>
 #include <vector>
 
 namespace {
@@ -151,14 +152,19 @@ std::unique_ptr<TX11Text::TFace> TX11Text::FreeTypeFace(const TFontSpec& Font) {
     if (Err != 0) throw Exception("The font for \"" + Font.Name + "\" cannot be loaded");
 
     FT_Face F = Face->Face;
-    double Units = F->units_per_EM ? F->units_per_EM : 1000;
-    double Cell = (F->ascender - F->descender) / Units;
-    double Em = Font.Height > 0 && Cell > 0 ? Request / Cell : Request;
+    const double Units = F->units_per_EM ? F->units_per_EM : 1000;
+    // "MS Sans Serif" keeps its own line, whatever font stands in for it: layouts are made for Windows' text
+    // heights of it (13 pixels for an 11-pixel em at 96 dpi, 16 at 120, 20 at 144), which a substitute's
+    // ascent and descent need not give (Noto Sans gives 15, 19 and 23). Other fonts keep their own.
+    double Ascent = F->ascender / Units, Descent = -F->descender / Units;
+    if (strcasecmp(Font.Name.c_str(), "MS Sans Serif") == 0) Ascent = 0.93, Descent = 0.24;
+    const double Cell = Ascent + Descent;
+    const double Em = Font.Height > 0 && Cell > 0 ? Request / Cell : Request;
     Lib.FT_Set_Pixel_Sizes(F, 0, static_cast<FT_UInt>(std::lround(Em)));
     // Rounded from the design units rather than FreeType's outward-rounded metrics, so that an 11-pixel
     // sans gives the 13-pixel line that layouts made at 96 dpi expect.
-    Face->Ascent = static_cast<int>(std::lround(F->ascender / Units * Em));
-    Face->Descent = static_cast<int>(std::lround(-F->descender / Units * Em));
+    Face->Ascent = static_cast<int>(std::lround(Ascent * Em));
+    Face->Descent = static_cast<int>(std::lround(Descent * Em));
     return Face;
 }
 
