@@ -6,31 +6,36 @@
 #include "X11Headers.h"
 #include "win32/posix/Cp1250.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 using namespace dbus;
 
 namespace {
-// One of at-spi2-core's switches on the session bus: org.a11y.Status.IsEnabled or ScreenReaderEnabled.
-bool Switch(const TDBus& D, DBusConnection* Session, const char* Name) {
-    DBusMessage* M = D.NewCall("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get");
-    if (!M) return false;
-    TWriter(D, M).String("org.a11y.Status").String(Name);
-    DBusMessage* Reply = Call(D, Session, M);
-    if (!Reply) return false;
-    const bool On = TReader(D, Reply).VariantBool();
-    D.Unref(Reply);
-    return On;
+// How long a bus may take over one question before screen readers are given up for the run. Nothing waits
+// for it meanwhile; a bus that answers later finds the launcher gone from it.
+constexpr std::int64_t AnswerBound = 5000;
+
+std::int64_t Now() {
+    timespec T{};
+    clock_gettime(CLOCK_MONOTONIC, &T);
+    return static_cast<std::int64_t>(T.tv_sec) * 1000 + T.tv_nsec / 1000000;
 }
 
-std::string BusAddress(const TDBus& D, DBusConnection* Session) {
-    DBusMessage* Reply =
-        Call(D, Session, D.NewCall("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"));
-    if (!Reply) return {};
-    std::string Address = TReader(D, Reply).String();
-    D.Unref(Reply);
-    return Address;
+// A question to the session bus; it starts no service: asking whether a bus is there must not start it.
+DBusMessage* SessionQuestion(const TDBus& D, const char* Interface, const char* Member) {
+    DBusMessage* M = D.NewCall("org.a11y.Bus", "/org/a11y/bus", Interface, Member);
+    if (M) D.SetAutoStart(M, false);
+    return M;
+}
+
+// One of at-spi2-core's switches: org.a11y.Status.IsEnabled or ScreenReaderEnabled.
+DBusMessage* SwitchQuestion(const TDBus& D, const char* Name) {
+    DBusMessage* M = SessionQuestion(D, "org.freedesktop.DBus.Properties", "Get");
+    if (M) TWriter(D, M).String("org.a11y.Status").String(Name);
+    return M;
 }
 
 const char* const RootPath = "/org/a11y/atspi/accessible/root";
@@ -88,14 +93,34 @@ struct TX11Access::TValue {
     double D = 0;
 };
 
+TX11Access::TX11Access(TX11Backend& Backend) : FBackend(Backend) {}
+
 TX11Access::~TX11Access() {
     Close();
 }
 
 void TX11Access::Close() {
-    if (FBus) Disconnect(*Api(), FBus);
-    FBus = nullptr;
-    FFd = -1;
+    FBus.reset();
+    FStep = TStep::Idle;
+    FAsked = 0;
+    FDeadline = -1;
+}
+
+void TX11Access::GiveUp(const std::string& Why) {
+    std::fprintf(stderr, "Screen readers are not served: %s.\n", Why.c_str());
+    Close();
+}
+
+int TX11Access::Fd() const {
+    return FBus ? FBus->Fd() : -1;
+}
+
+short TX11Access::Events() const {
+    return FBus ? FBus->Events() : 0;
+}
+
+std::int64_t TX11Access::Deadline() const {
+    return FDeadline;
 }
 
 // Only a session whose switch is on is joined: a desktop without screen reader never sees the launcher on the
@@ -107,57 +132,102 @@ void TX11Access::Start() {
     if (!SessionAddress || !*SessionAddress) return;
     const TDBus* D = Api();
     if (!D) return;
-    DBusConnection* Session = Connect(*D, SessionAddress);
-    if (!Session) return;
-    const bool On = Switch(*D, Session, "IsEnabled") || Switch(*D, Session, "ScreenReaderEnabled");
-    std::string Address = On ? BusAddress(*D, Session) : std::string();
-    Disconnect(*D, Session);
-    if (!On) return;
-    if (Address.empty()) Address = FBackend.RootProperty("AT_SPI_BUS");
-    if (Address.empty()) return;
-    FBus = Connect(*D, Address.c_str());
-    if (!FBus) return;
-    if (!D->UnixFd(FBus, &FFd)) {
-        Close();
+    FBus = std::make_unique<TBus>(*D);
+    if (!FBus->Open(SessionAddress)) return Close();
+    FStep = TStep::SessionHello;
+    FAsked = FBus->HelloSerial();
+    FDeadline = Now() + AnswerBound;
+}
+
+void TX11Access::Ask(TStep Next, DBusMessage* M) {
+    FAsked = M ? FBus->Send(M) : 0;
+    if (M) Api()->Unref(M);
+    if (!FAsked) return Close();
+    FStep = Next;
+    FDeadline = Now() + AnswerBound;
+}
+
+// The reply to the question the step waits on: the next question, or the end of the way.
+void TX11Access::Step(DBusMessage* Reply) {
+    const TDBus& D = *Api();
+    const bool Answered = D.Type(Reply) == MethodReturn;
+    switch (FStep) {
+    case TStep::SessionHello:
+        if (!Answered) return Close();
+        return Ask(TStep::IsEnabled, SwitchQuestion(D, "IsEnabled"));
+    case TStep::IsEnabled:
+    case TStep::ScreenReaderEnabled:
+        if (Answered && TReader(D, Reply).VariantBool())
+            return Ask(TStep::GetAddress, SessionQuestion(D, "org.a11y.Bus", "GetAddress"));
+        if (FStep == TStep::IsEnabled)
+            return Ask(TStep::ScreenReaderEnabled, SwitchQuestion(D, "ScreenReaderEnabled"));
+        return Close(); // switched off
+    case TStep::GetAddress:
+        return Join(Answered ? TReader(D, Reply).String() : std::string());
+    case TStep::BusHello: {
+        if (!Answered) return Close();
+        FUnique = TReader(D, Reply).String();
+        // The registry answers with the desktop, our root's parent.
+        DBusMessage* M = D.NewCall("org.a11y.atspi.Registry", RootPath, "org.a11y.atspi.Socket", "Embed");
+        if (M) TWriter(D, M).Ref(FUnique, RootPath);
+        return Ask(TStep::Embed, M);
+    }
+    case TStep::Embed:
+        if (!Answered) return Close();
+        TReader(D, Reply).Ref(FParentName, FParentPath);
+        FStep = TStep::Joined; // readers know the application now
+        FAsked = 0;
+        FDeadline = -1;
+        return;
+    default:
         return;
     }
-    FUnique = D->UniqueName(FBus);
-    // The registry answers with the desktop, our root's parent; the answer is taken in Serve.
-    DBusMessage* M = D->NewCall("org.a11y.atspi.Registry", RootPath, "org.a11y.atspi.Socket", "Embed");
-    if (!M) return Close();
-    TWriter(*D, M).Ref(FUnique, RootPath);
-    D->Send(FBus, M, &FEmbedSerial);
-    D->Unref(M);
-    D->Flush(FBus);
+}
+
+// The session bus has done its part. The accessibility bus is the one it names, else the one the X root
+// window names.
+void TX11Access::Join(std::string Address) {
+    Close();
+    if (Address.empty()) Address = FBackend.RootProperty("AT_SPI_BUS");
+    if (Address.empty()) return;
+    FBus = std::make_unique<TBus>(*Api());
+    if (!FBus->Open(Address)) return Close();
+    FStep = TStep::BusHello;
+    FAsked = FBus->HelloSerial();
+    FDeadline = Now() + AnswerBound;
 }
 
 void TX11Access::Serve() {
     if (!FBus) return;
     const TDBus& D = *Api();
-    D.ReadWrite(FBus, 0);
-    while (DBusMessage* M = D.Pop(FBus)) {
-        Handle(M);
+    FBus->Pump();
+    while (FBus) {
+        DBusMessage* M = D.Pop(FBus->Connection());
+        if (!M) break;
+        const int Type = D.Type(M);
+        if ((Type == MethodReturn || Type == ErrorReply) && FAsked && D.ReplySerial(M) == FAsked)
+            Step(M); // may leave the session bus for the accessibility bus
+        else if (OnAccessibilityBus())
+            Handle(M);
         D.Unref(M);
     }
-    if (!D.Connected(FBus)) return Close();
+    if (!FBus) return;
+    if (!FBus->Connected()) return Close();
+    if (FDeadline >= 0 && Now() >= FDeadline)
+        return GiveUp(std::string(FStep < TStep::BusHello ? "the session" : "the accessibility") +
+                      " bus did not answer within " + std::to_string(AnswerBound / 1000) + " seconds");
     FollowActive();
-    D.Flush(FBus);
 }
 
 void TX11Access::Handle(DBusMessage* M) {
     const TDBus& D = *Api();
-    if (D.Type(M) == MethodReturn && FEmbedSerial && D.ReplySerial(M) == FEmbedSerial) {
-        TReader(D, M).Ref(FParentName, FParentPath);
-        FEmbedded = true;
-        return;
-    }
     if (D.Type(M) != MethodCall) return;
     const TObject O = Parse(D.Path(M));
     DBusMessage* Reply = O.Kind == TKind::None
                              ? D.NewError(M, "org.freedesktop.DBus.Error.UnknownObject", "No such object")
                              : Answer(M, O);
     if (!Reply) Reply = D.NewError(M, "org.freedesktop.DBus.Error.UnknownMethod", "No such method");
-    if (Reply && !D.NoReply(M)) D.Send(FBus, Reply, nullptr);
+    if (Reply && !D.NoReply(M)) FBus->Send(Reply);
     if (Reply) D.Unref(Reply);
 }
 
@@ -451,10 +521,9 @@ void TX11Access::SetItems(TNativeWindow W, std::vector<TAccessibleItem> Items, i
     const int Old = Entry.Focused;
     Entry.Items = std::move(Items);
     Entry.Focused = Focused;
-    if (Focused == Old || Focused < 0 || !FBus) return;
+    if (Focused == Old || Focused < 0 || !OnAccessibilityBus()) return;
     if (Old >= 0) EmitFocus(W, Old, false);
     EmitFocus(W, Focused, true);
-    Api()->Flush(FBus);
 }
 
 // object:state-changed:focused, as screen readers listen for it.
@@ -478,7 +547,7 @@ void TX11Access::Emit(const std::string& Path, const char* Interface, const char
         }
         TWriter Properties(D, Args, TypeArray, "{sv}");
     }
-    D.Send(FBus, M, nullptr);
+    FBus->Send(M);
     D.Unref(M);
 }
 
@@ -486,7 +555,7 @@ void TX11Access::Emit(const std::string& Path, const char* Interface, const char
 // program's active window changes (a message box opens, the user comes back to the launcher).
 void TX11Access::FollowActive() {
     const TNativeWindow Active = FBackend.FLastActive;
-    if (Active == FAnnouncedActive || !FEmbedded) return;
+    if (Active == FAnnouncedActive || FStep != TStep::Joined) return;
     if (FAnnouncedActive && Shown(FAnnouncedActive))
         Emit(PathOf({TKind::Window, FAnnouncedActive, -1}), "org.a11y.atspi.Event.Window", "Deactivate", "",
              0);
@@ -648,7 +717,9 @@ void TX11Backend::ServeAccess(bool MayStart) {
     FAccess->Serve();
 }
 
-int TX11Backend::AccessFd() const {
+int TX11Backend::AccessFd(short& Events, std::int64_t& Deadline) const {
+    Events = FAccess ? FAccess->Events() : 0;
+    Deadline = FAccess ? FAccess->Deadline() : -1;
     return FAccess ? FAccess->Fd() : -1;
 }
 

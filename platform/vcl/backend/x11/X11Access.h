@@ -2,33 +2,39 @@
 // Screen readers on Linux: the program's windows and their accessible items as AT-SPI objects on the
 // accessibility bus, spoken over D-Bus with libdbus, opened at run time by its soname. Nothing is loaded or
 // asked until Start, which the back end calls once its first frame is out; nothing is kept when the session's
-// accessibility switch is off. Everything runs on the program's one thread: the bus's socket is waited on
-// beside the X connection, and a screen reader's press comes back to the toolkit as a Press event.
+// accessibility switch is off. Everything runs on the program's one thread and nothing waits for a bus: its
+// socket is polled beside the X connection, each question has a bound past which screen readers are given up
+// for the run, and a screen reader's press comes back to the toolkit as a Press event.
 
 #include "vcl/backend/Backend.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-struct DBusConnection;
 struct DBusMessage;
 class TX11Backend;
+namespace dbus {
+class TBus;
+}
 
 class TX11Access {
   public:
-    explicit TX11Access(TX11Backend& Backend) : FBackend(Backend) {}
+    explicit TX11Access(TX11Backend& Backend);
     ~TX11Access();
     TX11Access(const TX11Access&) = delete;
     TX11Access& operator=(const TX11Access&) = delete;
 
-    // Asks the session bus whether the accessibility bus is switched on and, when it is, registers there.
-    // Once only; every later call does nothing.
+    // Asks the session bus whether the accessibility bus is switched on and, when it is, registers there; the
+    // answers are taken in Serve. Once only; every later call does nothing.
     void Start();
-    // The socket to wait on for the bus, or -1.
-    int Fd() const { return FFd; }
-    // Answers what the bus has brought, without waiting.
+    // The socket to wait on for the bus and what for, or -1; when the wait must end for a bound, or -1.
+    int Fd() const;
+    short Events() const;
+    std::int64_t Deadline() const;
+    // Answers what the bus has brought and takes the next step, without waiting.
     void Serve();
     // The items of a window and its focus, as the toolkit tells them; a move onto an item is announced.
     void SetItems(TNativeWindow W, std::vector<TAccessibleItem> Items, int Focused);
@@ -45,8 +51,24 @@ class TX11Access {
         int Focused = -1;
     };
     struct TValue; // a property's value
+    // Where joining stands: each step is one question, whose reply is waited for.
+    enum class TStep {
+        Idle,
+        SessionHello,
+        IsEnabled,
+        ScreenReaderEnabled,
+        GetAddress,
+        BusHello,
+        Embed,
+        Joined
+    };
 
     void Close();
+    void GiveUp(const std::string& Why); // says why on the error output
+    bool OnAccessibilityBus() const { return FBus && FStep >= TStep::Embed; }
+    void Ask(TStep Next, DBusMessage* M);
+    void Step(DBusMessage* Reply);
+    void Join(std::string Address);
     void Handle(DBusMessage* M);
     DBusMessage* Answer(DBusMessage* M, const TObject& O);
     bool Property(const TObject& O, const char* Interface, const char* Name, TValue& V);
@@ -70,13 +92,13 @@ class TX11Access {
     TX11Backend& FBackend;
     std::map<TNativeWindow, TItems> FItems;
     bool FStarted = false;
-    DBusConnection* FBus = nullptr;
-    int FFd = -1;
+    TStep FStep = TStep::Idle;
+    std::unique_ptr<dbus::TBus> FBus; // the session bus while asking, then the accessibility bus
+    std::uint32_t FAsked = 0;         // the serial of the question the step waits on
+    std::int64_t FDeadline = -1;
     std::string FUnique;                                 // our name on the accessibility bus
     std::string FParentName = "org.a11y.atspi.Registry"; // the desktop, as the registry answers
     std::string FParentPath = "/org/a11y/atspi/accessible/root";
-    std::uint32_t FEmbedSerial = 0;
-    bool FEmbedded = false;             // the registry has answered: readers know the application
     TNativeWindow FAnnouncedActive = 0; // the active window readers were told of
     std::int32_t FId = 0;
 };

@@ -169,8 +169,8 @@ class TX11Backend final : public TBackend {
     bool Translate(void* XEvent, TBackendEvent& Event);
     bool TakeSignal();
     void ServeAccess(bool MayStart); // the accessibility bus: joined after the first frame, then answered
-    int AccessFd() const;
-    std::string RootProperty(const char* Name); // a text property of the root window, or empty
+    int AccessFd(short& Events, std::int64_t& Deadline) const; // what the bus waits for, and until when
+    std::string RootProperty(const char* Name);                // a text property of the root window, or empty
     bool KeyEvent(void* XEvent, TBackendEvent& Event);
     void ForgetReleasedKeys();
     static _XDisplay* OpenDisplay();

@@ -1,6 +1,8 @@
 #include "X11DBus.h"
 
+#include <algorithm>
 #include <dlfcn.h>
+#include <poll.h>
 
 namespace dbus {
 namespace {
@@ -8,9 +10,6 @@ template <typename T> bool Load(void* Library, T& Function, const char* Name) {
     Function = reinterpret_cast<T>(dlsym(Library, Name));
     return Function != nullptr;
 }
-
-// Waits at most this long for an answer: the program's windows take no input meanwhile.
-constexpr int CallTimeout = 1000;
 } // namespace
 
 // Loaded once, when the program first looks for the accessibility bus; null where libdbus is missing.
@@ -19,16 +18,15 @@ const TDBus* Api() {
     static const bool Usable = [] {
         void* L = dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_LOCAL);
         return L && Load(L, D.OpenPrivate, "dbus_connection_open_private") &&
-               Load(L, D.Register, "dbus_bus_register") &&
-               Load(L, D.UniqueName, "dbus_bus_get_unique_name") &&
                Load(L, D.SetExitOnDisconnect, "dbus_connection_set_exit_on_disconnect") &&
+               Load(L, D.SetWatchFunctions, "dbus_connection_set_watch_functions") &&
+               Load(L, D.WatchFd, "dbus_watch_get_unix_fd") &&
+               Load(L, D.WatchFlags, "dbus_watch_get_flags") &&
+               Load(L, D.WatchEnabled, "dbus_watch_get_enabled") &&
+               Load(L, D.WatchHandle, "dbus_watch_handle") &&
                Load(L, D.CloseConnection, "dbus_connection_close") &&
                Load(L, D.UnrefConnection, "dbus_connection_unref") &&
-               Load(L, D.UnixFd, "dbus_connection_get_unix_fd") &&
-               Load(L, D.ReadWrite, "dbus_connection_read_write") &&
                Load(L, D.Pop, "dbus_connection_pop_message") && Load(L, D.Send, "dbus_connection_send") &&
-               Load(L, D.Flush, "dbus_connection_flush") &&
-               Load(L, D.Call, "dbus_connection_send_with_reply_and_block") &&
                Load(L, D.Connected, "dbus_connection_get_is_connected") &&
                Load(L, D.NewCall, "dbus_message_new_method_call") &&
                Load(L, D.NewReturn, "dbus_message_new_method_return") &&
@@ -53,35 +51,79 @@ const TDBus* Api() {
     return Usable ? &D : nullptr;
 }
 
-DBusConnection* Connect(const TDBus& D, const char* Address) {
+TBus::~TBus() {
+    if (!FC) return;
+    FD.CloseConnection(FC); // its watches go with it
+    FD.UnrefConnection(FC);
+}
+
+// libdbus connects a unix socket at once (the peer's backlog takes it); all the rest, authentication
+// included, happens as the socket is served.
+bool TBus::Open(const std::string& Address) {
+    if (FC) return false;
     TDBusError E;
-    D.ErrorInit(&E);
-    DBusConnection* C = D.OpenPrivate(Address, &E);
-    if (C) {
-        D.SetExitOnDisconnect(C, false); // a bus that goes away is no reason for the launcher to end
-        if (!D.Register(C, &E)) {
-            D.CloseConnection(C);
-            D.UnrefConnection(C);
-            C = nullptr;
-        }
+    FD.ErrorInit(&E);
+    FC = FD.OpenPrivate(Address.c_str(), &E);
+    FD.ErrorFree(&E);
+    if (!FC) return false;
+    FD.SetExitOnDisconnect(FC, false); // a bus that goes away is no reason for the launcher to end
+    DBusMessage* Hello =
+        FD.NewCall("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "Hello");
+    if (!FD.SetWatchFunctions(FC, AddWatch, RemoveWatch, WatchToggled, this, nullptr) || !Hello ||
+        !(FHello = Send(Hello))) {
+        if (Hello) FD.Unref(Hello);
+        FD.CloseConnection(FC);
+        FD.UnrefConnection(FC);
+        FC = nullptr;
+        return false;
     }
-    D.ErrorFree(&E);
-    return C;
+    FD.Unref(Hello);
+    return true;
 }
 
-void Disconnect(const TDBus& D, DBusConnection* C) {
-    D.CloseConnection(C);
-    D.UnrefConnection(C);
+TBool TBus::AddWatch(DBusWatch* W, void* Self) {
+    static_cast<TBus*>(Self)->FWatches.push_back(W);
+    return true;
 }
 
-DBusMessage* Call(const TDBus& D, DBusConnection* C, DBusMessage* M) {
-    if (!M) return nullptr;
-    D.SetAutoStart(M, false);
-    TDBusError E;
-    D.ErrorInit(&E);
-    DBusMessage* Reply = D.Call(C, M, CallTimeout, &E);
-    D.ErrorFree(&E);
-    D.Unref(M);
-    return Reply;
+void TBus::RemoveWatch(DBusWatch* W, void* Self) {
+    auto& Watches = static_cast<TBus*>(Self)->FWatches;
+    Watches.erase(std::remove(Watches.begin(), Watches.end(), W), Watches.end());
+}
+
+int TBus::Fd() const {
+    for (DBusWatch* W : FWatches)
+        if (FD.WatchEnabled(W)) return FD.WatchFd(W);
+    return -1;
+}
+
+short TBus::Events() const {
+    short Events = 0;
+    for (DBusWatch* W : FWatches) {
+        if (!FD.WatchEnabled(W)) continue;
+        if (FD.WatchFlags(W) & WatchReadable) Events |= POLLIN;
+        if (FD.WatchFlags(W) & WatchWritable) Events |= POLLOUT;
+    }
+    return Events;
+}
+
+void TBus::Pump() {
+    pollfd P = {Fd(), Events(), 0};
+    if (P.fd < 0 || poll(&P, 1, 0) <= 0) return;
+    const unsigned Ready = (P.revents & POLLIN ? WatchReadable : 0) |
+                           (P.revents & POLLOUT ? WatchWritable : 0) |
+                           (P.revents & POLLERR ? WatchError : 0) | (P.revents & POLLHUP ? WatchHangup : 0);
+    // Handling one watch can add or remove the others.
+    const std::vector<DBusWatch*> Watches = FWatches;
+    for (DBusWatch* W : Watches) {
+        if (std::find(FWatches.begin(), FWatches.end(), W) == FWatches.end() || !FD.WatchEnabled(W)) continue;
+        const unsigned Flags = Ready & (FD.WatchFlags(W) | WatchError | WatchHangup);
+        if (Flags) FD.WatchHandle(W, Flags);
+    }
+}
+
+std::uint32_t TBus::Send(DBusMessage* M) {
+    std::uint32_t Serial = 0;
+    return M && FC && FD.Send(FC, M, &Serial) ? Serial : 0;
 }
 } // namespace dbus

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct DBusConnection;
 struct DBusMessage;
+struct DBusWatch;
 
 namespace dbus {
 using TBool = std::uint32_t;
@@ -24,21 +26,22 @@ struct TIter {
 constexpr int TypeInvalid = 0, TypeString = 's', TypePath = 'o', TypeInt32 = 'i', TypeUInt32 = 'u',
               TypeInt16 = 'n', TypeBool = 'b', TypeDouble = 'd', TypeVariant = 'v', TypeArray = 'a',
               TypeStruct = 'r', TypeDictEntry = 'e';
-constexpr int MethodCall = 1, MethodReturn = 2;
+constexpr int MethodCall = 1, MethodReturn = 2, ErrorReply = 3;
+constexpr unsigned WatchReadable = 1, WatchWritable = 2, WatchError = 4, WatchHangup = 8;
 
 struct TDBus {
     DBusConnection* (*OpenPrivate)(const char*, TDBusError*);
-    TBool (*Register)(DBusConnection*, TDBusError*);
-    const char* (*UniqueName)(DBusConnection*);
     void (*SetExitOnDisconnect)(DBusConnection*, TBool);
+    TBool (*SetWatchFunctions)(DBusConnection*, TBool (*)(DBusWatch*, void*), void (*)(DBusWatch*, void*),
+                               void (*)(DBusWatch*, void*), void*, void (*)(void*));
+    int (*WatchFd)(DBusWatch*);
+    unsigned (*WatchFlags)(DBusWatch*);
+    TBool (*WatchEnabled)(DBusWatch*);
+    TBool (*WatchHandle)(DBusWatch*, unsigned);
     void (*CloseConnection)(DBusConnection*);
     void (*UnrefConnection)(DBusConnection*);
-    TBool (*UnixFd)(DBusConnection*, int*);
-    TBool (*ReadWrite)(DBusConnection*, int);
     DBusMessage* (*Pop)(DBusConnection*);
     TBool (*Send)(DBusConnection*, DBusMessage*, std::uint32_t*);
-    void (*Flush)(DBusConnection*);
-    DBusMessage* (*Call)(DBusConnection*, DBusMessage*, int, TDBusError*);
     TBool (*Connected)(DBusConnection*);
     DBusMessage* (*NewCall)(const char*, const char*, const char*, const char*);
     DBusMessage* (*NewReturn)(DBusMessage*);
@@ -180,10 +183,35 @@ class TReader {
     bool FMore = false;
 };
 
-// A private connection of our own to the bus at that address, registered there; null when there is none.
-DBusConnection* Connect(const TDBus& D, const char* Address);
-void Disconnect(const TDBus& D, DBusConnection* C);
-// A method call and its reply, waiting at most a second; null on an error or no answer. Takes M. Starts no
-// service: asking whether a bus is there must not start it.
-DBusMessage* Call(const TDBus& D, DBusConnection* C, DBusMessage* M);
+// A private connection of our own to a bus, which never waits: connecting, authenticating and every call go
+// on while the program polls Fd() for Events() and calls Pump(). Replies are matched by their serials.
+class TBus {
+  public:
+    explicit TBus(const TDBus& D) : FD(D) {}
+    ~TBus();
+    TBus(const TBus&) = delete;
+    TBus& operator=(const TBus&) = delete;
+
+    // Connects and says Hello, whose reply gives our name; false when there is no socket.
+    bool Open(const std::string& Address);
+    DBusConnection* Connection() const { return FC; }
+    std::uint32_t HelloSerial() const { return FHello; }
+    int Fd() const;
+    short Events() const;
+    // Reads and writes what the socket is ready for; returns at once.
+    void Pump();
+    bool Connected() const { return FC && FD.Connected(FC); }
+    // Queues M (still the caller's) and writes what the socket takes now; its serial, or 0.
+    std::uint32_t Send(DBusMessage* M);
+
+  private:
+    static TBool AddWatch(DBusWatch* W, void* Self);
+    static void RemoveWatch(DBusWatch* W, void* Self);
+    static void WatchToggled(DBusWatch*, void*) {}
+
+    const TDBus& FD;
+    DBusConnection* FC = nullptr;
+    std::vector<DBusWatch*> FWatches;
+    std::uint32_t FHello = 0;
+};
 } // namespace dbus

@@ -4,6 +4,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -299,15 +300,19 @@ bool TX11Backend::WaitEvent(TBackendEvent& Event, std::int64_t Deadline) {
         }
         ServeAccess(true); // may queue a screen reader's press
         if (!FQueue.empty()) continue;
-        int Timeout = -1;
-        if (Deadline >= 0) {
-            std::int64_t Left = Deadline - Now();
-            if (Left <= 0) return false;
-            Timeout = static_cast<int>(std::min<std::int64_t>(Left, 1 << 30));
-        }
+        short AccessEvents = 0;
+        std::int64_t AccessDeadline = -1;
+        const int Access = AccessFd(AccessEvents, AccessDeadline);
+        const std::int64_t T = Now();
+        if (Deadline >= 0 && Deadline <= T) return false;
+        // The bus's bound ends the sleep too, so that a bus that does not answer is given up in time.
+        std::int64_t Until = Deadline;
+        if (AccessDeadline >= 0 && (Until < 0 || AccessDeadline < Until)) Until = AccessDeadline;
+        const int Timeout =
+            Until < 0 ? -1 : static_cast<int>(std::clamp<std::int64_t>(Until - T, 0, 1 << 30));
         pollfd Fds[3] = {{x11::Shared.SignalPipe[0], POLLIN, 0},
                          {x11::Shared.DisplayLost ? -1 : ConnectionNumber(FDisplay), POLLIN, 0},
-                         {AccessFd(), POLLIN, 0}};
+                         {Access, AccessEvents, 0}};
         if (poll(Fds, 3, Timeout) < 0 && errno != EINTR) return false;
     }
 }
