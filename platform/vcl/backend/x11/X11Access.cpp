@@ -130,6 +130,7 @@ void TX11Access::Start() {
     FStarted = true;
     const char* SessionAddress = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     if (!SessionAddress || !*SessionAddress) return;
+    if (!IsUnixAddress(SessionAddress)) return GiveUp("the session bus's address is not a unix: socket");
     const TDBus* D = Api();
     if (!D) return;
     FBus = std::make_unique<TBus>(*D);
@@ -185,11 +186,12 @@ void TX11Access::Step(DBusMessage* Reply) {
 }
 
 // The session bus has done its part. The accessibility bus is the one it names, else the one the X root
-// window names.
+// window names: either way only a unix: socket, since anyone who may set a root property could name another.
 void TX11Access::Join(std::string Address) {
     Close();
     if (Address.empty()) Address = FBackend.RootProperty("AT_SPI_BUS");
     if (Address.empty()) return;
+    if (!IsUnixAddress(Address)) return GiveUp("the accessibility bus's address is not a unix: socket");
     FBus = std::make_unique<TBus>(*Api());
     if (!FBus->Open(Address)) return Close();
     FStep = TStep::BusHello;

@@ -51,16 +51,47 @@ const TDBus* Api() {
     return Usable ? &D : nullptr;
 }
 
+bool IsUnixAddress(const std::string& Address) {
+    bool Any = false;
+    size_t Start = 0;
+    for (;;) {
+        const size_t End = std::min(Address.find(';', Start), Address.size());
+        const std::string Entry = Address.substr(Start, End - Start);
+        if (!Entry.empty()) {
+            if (Entry.compare(0, 5, "unix:") != 0) return false;
+            int Places = 0;
+            size_t Key = 5;
+            for (;;) {
+                const size_t Comma = std::min(Entry.find(',', Key), Entry.size());
+                const std::string Pair = Entry.substr(Key, Comma - Key);
+                const size_t Equals = Pair.find('=');
+                const std::string Name = Pair.substr(0, Equals);
+                if (Equals == std::string::npos || Equals + 1 == Pair.size()) return false;
+                if (Name == "path" || Name == "abstract")
+                    ++Places;
+                else if (Name != "guid")
+                    return false;
+                if (Comma == Entry.size()) break;
+                Key = Comma + 1;
+            }
+            if (Places != 1) return false;
+            Any = true;
+        }
+        if (End == Address.size()) return Any;
+        Start = End + 1;
+    }
+}
+
 TBus::~TBus() {
     if (!FC) return;
     FD.CloseConnection(FC); // its watches go with it
     FD.UnrefConnection(FC);
 }
 
-// libdbus connects a unix socket at once (the peer's backlog takes it); all the rest, authentication
-// included, happens as the socket is served.
+// libdbus connects a unix socket at once while the listener's backlog has room (a stopped dbus-daemon's has);
+// all the rest, authentication included, happens as the socket is served.
 bool TBus::Open(const std::string& Address) {
-    if (FC) return false;
+    if (FC || !IsUnixAddress(Address)) return false;
     TDBusError E;
     FD.ErrorInit(&E);
     FC = FD.OpenPrivate(Address.c_str(), &E);

@@ -183,6 +183,11 @@ class TReader {
     bool FMore = false;
 };
 
+// Whether a bus address only names sockets to connect to: every one of its alternatives a unix: address with
+// a path or an abstract name. Other transports can run a program (unixexec:) or wait on the network (tcp:),
+// and unix:tmpdir=, dir= and runtime= are for listening only.
+bool IsUnixAddress(const std::string& Address);
+
 // A private connection of our own to a bus, which never waits: connecting, authenticating and every call go
 // on while the program polls Fd() for Events() and calls Pump(). Replies are matched by their serials.
 class TBus {
@@ -192,7 +197,7 @@ class TBus {
     TBus(const TBus&) = delete;
     TBus& operator=(const TBus&) = delete;
 
-    // Connects and says Hello, whose reply gives our name; false when there is no socket.
+    // Connects to a unix: address and says Hello, whose reply gives our name; false when there is no socket.
     bool Open(const std::string& Address);
     DBusConnection* Connection() const { return FC; }
     std::uint32_t HelloSerial() const { return FHello; }
