@@ -135,6 +135,28 @@ TEST_F(TFilesTest, NoSharingHoldsAcrossProcesses) {
     EXPECT_EQ(RunProbe({"open", Win("file.pck")}).Output, "0");
 }
 
+// On a kernel with only classic record locks those belong to the process: an opener refused here, another
+// one closed, or a delete refused here must not take away the claims of the openers still open.
+TEST_F(TFilesTest, OpenersInOneProcessKeepTheirClaimsWhenOthersGo) {
+    HANDLE Reader = Open("file.pck", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+    HANDLE Writer = Open("file.pck", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         OPEN_EXISTING);
+    ASSERT_NE(Reader, INVALID_HANDLE_VALUE);
+    ASSERT_NE(Writer, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(Open("file.pck", GENERIC_READ, 0, OPEN_EXISTING), INVALID_HANDLE_VALUE)
+        << "it refuses the others";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(RunProbe({"open", Win("file.pck")}).Output, "32") << "after an opener was refused";
+    EXPECT_TRUE(CloseHandle(Writer));
+    EXPECT_EQ(RunProbe({"open", Win("file.pck")}).Output, "32") << "after another reader and writer closed";
+    EXPECT_FALSE(DeleteFileA(Path("file.pck").c_str())) << "the reader does not share deleting";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(RunProbe({"open", Win("file.pck")}).Output, "32") << "after a delete was refused";
+    EXPECT_TRUE(CloseHandle(Reader));
+    EXPECT_EQ(RunProbe({"open", Win("file.pck")}).Output, "0");
+    EXPECT_TRUE(DeleteFileA(Path("file.pck").c_str()));
+}
+
 // A copy reserves its blocks first: the size stays until the bytes come, what was reserved is on the disk, a
 // handle for reading cannot reserve, and an allocation below the end cuts the file there.
 TEST_F(TFilesTest, AnAllocationReservesBlocksAndKeepsTheSize) {

@@ -85,7 +85,8 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     if (!Native.empty() && Native.back() == '/') return Refuse(ERROR_INVALID_NAME);
     bool Write = (dwDesiredAccess & GENERIC_WRITE) != 0;
     bool Existed = true;
-    Posix::TFd Fd;
+    Posix::TFd Fd, LockFd;
+    const Posix::TClosesFiles Closes(Fd, LockFd); // those not handed to the handle table
     // A file is created or replaced where its name is, never through a link there: what the link points to
     // could be any file of the user's, which would be overwritten (and, for a program, made runnable).
     const int NoFollow = dwCreationDisposition == CREATE_ALWAYS ? O_NOFOLLOW : 0;
@@ -108,7 +109,6 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     // The read-only attribute binds everyone on Windows, administrators too.
     if (Write && Existed && (St.st_mode & S_IWUSR) == 0) return Refuse(ERROR_ACCESS_DENIED);
 
-    Posix::TFd LockFd;
     if ((OpenFlags(dwDesiredAccess) & O_ACCMODE) == O_WRONLY) {
         // Share marks are read locks, which need a descriptor open for reading.
         LockFd.Reset(open(Native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | NoFollow));

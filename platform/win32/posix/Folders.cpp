@@ -138,6 +138,7 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
     }
     if (S_ISREG(St.st_mode)) {
         Posix::TFd Fd(open(Native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        const Posix::TClosesFiles Closes(Fd);
         if (Fd && Posix::DeleteRefused(Fd.Get())) {
             SetLastError(ERROR_SHARING_VIOLATION);
             return FALSE;

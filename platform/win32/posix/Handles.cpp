@@ -1,6 +1,7 @@
 // Handles are small numbers in a table so that callers see opaque values, as on Windows.
 
 #include "Handles.h"
+#include "Sharing.h"
 
 #include <atomic>
 #include <cstdint>
@@ -82,11 +83,17 @@ bool FindFile(const void* Handle, int& Fd, DWORD& Access) {
 
 bool RemoveHandle(const void* Handle, THandleKind Kind) {
     TRecord Removed; // its descriptors close when it goes, outside the lock
-    std::lock_guard<TTableLock> Guard(Table.Lock);
-    TRecord* R = Lookup(Handle, Kind);
-    if (!R) return false;
-    Removed = std::move(*R);
-    *R = TRecord{};
+    {
+        std::lock_guard<TTableLock> Guard(Table.Lock);
+        TRecord* R = Lookup(Handle, Kind);
+        if (!R) return false;
+        Removed = std::move(*R);
+        *R = TRecord{};
+    }
+    if (Kind == THandleKind::File) {
+        CloseFile(Removed.LockFd);
+        CloseFile(Removed.Fd);
+    }
     return true;
 }
 
