@@ -1,10 +1,10 @@
 // Runs a command on this machine's kernel as an older Linux would answer it, for the tests of the fallbacks:
 //   OldKernel VERSION [--no-fallocate] COMMAND [ARGUMENT...]
 // A seccomp filter, inherited by every process the command starts, answers ENOSYS for the system calls that
-// arrived after VERSION (such as "3.10" or "4.18"), EINVAL for the madvise advice and fcntl commands that
-// did, EOPNOTSUPP for the later fallocate modes and EISDIR for O_TMPFILE before 3.11, which is what those
-// kernels say. --no-fallocate also refuses every fallocate with EOPNOTSUPP, as a file system without it does
-// (ext3, NFS before 4.2). x86-64 only: the numbers are that architecture's.
+// arrived after VERSION (such as "3.10" or "4.18"), EINVAL for the madvise advice, fcntl commands and
+// close_range flags that did, EOPNOTSUPP for the later fallocate modes and EISDIR for O_TMPFILE before 3.11,
+// which is what those kernels say. --no-fallocate also refuses every fallocate with EOPNOTSUPP, as a file
+// system without it does (ext3, NFS before 4.2). x86-64 only: the numbers are that architecture's.
 #define _GNU_SOURCE
 #include <errno.h>
 #include <linux/audit.h>
@@ -128,7 +128,14 @@ static const struct TArrival Modes[] = {
     {0x80, V(6, 11)}, // FALLOC_FL_WRITE_ZEROES
 };
 
-enum { SysOpen = 2, SysMadvise = 28, SysFcntl = 72, SysOpenat = 257, SysFallocate = 285 };
+enum {
+    SysOpen = 2,
+    SysMadvise = 28,
+    SysFcntl = 72,
+    SysOpenat = 257,
+    SysFallocate = 285,
+    SysCloseRange = 436
+};
 #define TMPFILE_BIT 020000000u // O_TMPFILE without O_DIRECTORY: 3.11
 
 #define COUNT(A) (sizeof(A) / sizeof(A[0]))
@@ -185,7 +192,18 @@ static void Build(int Version, int NoFallocate) {
     Emit(BPF_JMP | BPF_JGE | BPF_K, 1, 0, 0x40000000u);
     Answer(ENOSYS);
 
-    unsigned Block = OpenBlock(SysMadvise);
+    unsigned Block;
+    // close_range came in 5.9, its CLOSE_RANGE_CLOEXEC in 5.11.
+    if (Version >= V(5, 9) && Version < V(5, 11)) {
+        Block = OpenBlock(SysCloseRange);
+        Emit(BPF_LD | BPF_W | BPF_ABS, 0, 0, ARG(2));
+        Emit(BPF_JMP | BPF_JSET | BPF_K, 0, 1, 4);
+        Answer(EINVAL);
+        CloseBlock(Block);
+        Emit(BPF_LD | BPF_W | BPF_ABS, 0, 0, offsetof(struct seccomp_data, nr));
+    }
+
+    Block = OpenBlock(SysMadvise);
     Emit(BPF_LD | BPF_W | BPF_ABS, 0, 0, ARG(2));
     RefuseLater(Advice, COUNT(Advice), Version, EINVAL);
     CloseBlock(Block);
