@@ -271,8 +271,11 @@ int main(int Argc, char** Argv) {
     // Without the right to gain privileges the filter needs no privilege of its own.
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &Filter) != 0) {
-        fprintf(stderr, "OldKernel: the filter cannot be installed: %s\n", strerror(errno));
-        return 125;
+        // A kernel without seccomp filters, or a sandbox that forbids them: the run is skipped (CTest's
+        // code).
+        fprintf(stderr, "OldKernel: this system lets no seccomp filter be installed (%s): skipped\n",
+                strerror(errno));
+        return 77;
     }
     execvp(Argv[First], Argv + First);
     fprintf(stderr, "OldKernel: %s cannot be started: %s\n", Argv[First], strerror(errno));
