@@ -5,6 +5,7 @@
 #include "Support.h"
 #include "win32/Win32.h"
 
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -136,8 +137,16 @@ TEST_F(TFilesTest, NoSharingHoldsAcrossProcesses) {
 }
 
 // On a kernel with only classic record locks those belong to the process: an opener refused here, another
-// one closed, or a delete refused here must not take away the claims of the openers still open.
+// one closed, or a delete refused here must not take away the claims of the openers still open; and once the
+// last one is closed no descriptor of the file is left open (a disc could not be ejected).
 TEST_F(TFilesTest, OpenersInOneProcessKeepTheirClaimsWhenOthersGo) {
+    auto OpenFiles = [&] {
+        int Count = 0;
+        std::error_code Unreadable; // a pipe's or a socket's entry
+        for (const auto& Entry : std::filesystem::directory_iterator("/proc/self/fd"))
+            Count += std::filesystem::equivalent(Entry.path(), Path("file.pck"), Unreadable);
+        return Count;
+    };
     HANDLE Reader = Open("file.pck", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
     HANDLE Writer = Open("file.pck", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          OPEN_EXISTING);
@@ -153,6 +162,7 @@ TEST_F(TFilesTest, OpenersInOneProcessKeepTheirClaimsWhenOthersGo) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
     EXPECT_EQ(RunProbe({"open", Win("file.pck")}).Output, "32") << "after a delete was refused";
     EXPECT_TRUE(CloseHandle(Reader));
+    EXPECT_EQ(OpenFiles(), 0);
     EXPECT_EQ(RunProbe({"open", Win("file.pck")}).Output, "0");
     EXPECT_TRUE(DeleteFileA(Path("file.pck").c_str()));
 }

@@ -82,7 +82,7 @@ bool FindFile(const void* Handle, int& Fd, DWORD& Access) {
 }
 
 bool RemoveHandle(const void* Handle, THandleKind Kind) {
-    TRecord Removed; // its descriptors close when it goes, outside the lock
+    TRecord Removed; // its descriptors close outside the lock, a file's through CloseFile
     {
         std::lock_guard<TTableLock> Guard(Table.Lock);
         TRecord* R = Lookup(Handle, Kind);
