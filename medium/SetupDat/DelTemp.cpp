@@ -3,6 +3,7 @@
 // was started from, with everything in it and itself. It refuses any other argument, and any folder that is
 // not a staging folder, so that a copy started by mistake elsewhere removes nothing.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -101,7 +102,17 @@ bool RemoveStagingFolder(const std::string& Folder) {
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cstdint>
+
+// statx is called by its number: the C library has no wrapper before 2.28.
+#if !defined(SYS_statx) && defined(__x86_64__)
+#define SYS_statx 332
+#elif !defined(SYS_statx) && defined(__i386__)
+#define SYS_statx 383
+#endif
 
 namespace {
 
@@ -111,9 +122,67 @@ std::string OwnPath() {
     return N <= 0 ? std::string() : std::string(Path, static_cast<size_t>(N));
 }
 
-// Empties the folder open as Fd. Every entry is looked at without following links, and a subfolder is entered
-// only through a descriptor opened with O_NOFOLLOW, so nothing outside the folder is ever removed.
-bool Empty(int Fd) {
+// Where an entry lives. Another file system shows in the device; a bind mount of a folder of the same file
+// system only in the mount, which kernels tell since 2.6.39 (name_to_handle_at) and 5.8 (statx).
+struct TPlace {
+    dev_t Device = 0;
+    bool HasMount = false;
+    uint64_t Mount = 0;
+};
+
+bool MountFromStatx(int DirFd, const char* Name, int Flags, uint64_t& Mount) {
+#ifdef SYS_statx
+    // The kernel's struct statx: the mask of what it filled in first, the mount id at byte 144.
+    const unsigned MountMask = 0x1000;
+    alignas(8) unsigned char Buffer[256] = {};
+    if (syscall(SYS_statx, DirFd, Name, Flags, MountMask, Buffer) != 0) return false;
+    uint32_t Filled;
+    std::memcpy(&Filled, Buffer, sizeof Filled);
+    if ((Filled & MountMask) == 0) return false;
+    std::memcpy(&Mount, Buffer + 144, sizeof Mount);
+    return true;
+#else
+    (void)DirFd, (void)Name, (void)Flags, (void)Mount;
+    return false;
+#endif
+}
+
+bool MountFromHandle(int DirFd, const char* Name, int Flags, uint64_t& Mount) {
+    alignas(file_handle) unsigned char Buffer[sizeof(file_handle) + MAX_HANDLE_SZ];
+    auto* Handle = reinterpret_cast<file_handle*>(Buffer);
+    Handle->handle_bytes = MAX_HANDLE_SZ;
+    int Id = -1;
+    // A handle too large for the buffer still comes with its mount.
+    if (name_to_handle_at(DirFd, Name, Handle, &Id, Flags) != 0 && errno != EOVERFLOW) return false;
+    Mount = static_cast<uint64_t>(Id);
+    return Id >= 0;
+}
+
+// The place of Name in DirFd, not following a link, or of DirFd itself with an empty Name.
+bool PlaceOf(int DirFd, const char* Name, TPlace& Place, struct stat& St) {
+    int Flags = *Name ? AT_SYMLINK_NOFOLLOW : AT_EMPTY_PATH;
+    if (fstatat(DirFd, Name, &St, Flags) != 0) return false;
+    Place.Device = St.st_dev;
+    int HandleFlags = *Name ? 0 : AT_EMPTY_PATH;
+    Place.HasMount = MountFromStatx(DirFd, Name, Flags, Place.Mount) ||
+                     MountFromHandle(DirFd, Name, HandleFlags, Place.Mount);
+    return true;
+}
+
+bool SameMount(const TPlace& A, const TPlace& B) {
+    return A.Device == B.Device && (!A.HasMount || !B.HasMount || A.Mount == B.Mount);
+}
+
+// What is mounted inside the staging folder belongs to someone else: it is left, with its contents, and
+// named.
+void SayLeftMounted(const std::string& Path) {
+    std::fprintf(stderr, "DelTemp: %s was left: another file system is mounted there.\n", Path.c_str());
+}
+
+// Empties the folder open as Fd, named Path. Every entry is looked at without following links, and a
+// subfolder is entered only through a descriptor opened with O_NOFOLLOW and only on the staging folder's own
+// mount, so nothing outside the folder is ever removed.
+bool Empty(int Fd, const std::string& Path, const TPlace& Home) {
     DIR* Dir = fdopendir(Fd);
     if (!Dir) {
         close(Fd);
@@ -123,14 +192,30 @@ bool Empty(int Fd) {
     while (dirent* Entry = readdir(Dir)) {
         const char* Name = Entry->d_name;
         if (!std::strcmp(Name, ".") || !std::strcmp(Name, "..")) continue;
+        const std::string EntryPath = Path + "/" + Name;
         struct stat St;
-        if (fstatat(dirfd(Dir), Name, &St, AT_SYMLINK_NOFOLLOW) != 0) {
+        TPlace Place;
+        if (!PlaceOf(dirfd(Dir), Name, Place, St)) {
+            Ok = false;
+            continue;
+        }
+        if (!SameMount(Place, Home)) {
+            SayLeftMounted(EntryPath);
             Ok = false;
             continue;
         }
         if (S_ISDIR(St.st_mode)) {
             int Sub = openat(dirfd(Dir), Name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            Ok = Sub >= 0 && Empty(Sub) && unlinkat(dirfd(Dir), Name, AT_REMOVEDIR) == 0 && Ok;
+            // Checked again through the descriptor: a mount made after the look above is not entered either.
+            TPlace Opened;
+            if (Sub >= 0 && (!PlaceOf(Sub, "", Opened, St) || !SameMount(Opened, Home))) {
+                close(Sub);
+                SayLeftMounted(EntryPath);
+                Ok = false;
+                continue;
+            }
+            Ok = Sub >= 0 && Empty(Sub, EntryPath, Home) && unlinkat(dirfd(Dir), Name, AT_REMOVEDIR) == 0 &&
+                 Ok;
         } else {
             Ok = unlinkat(dirfd(Dir), Name, 0) == 0 && Ok;
         }
@@ -141,7 +226,8 @@ bool Empty(int Fd) {
 
 const char* const Separators = "/";
 
-// The folder is opened by name from its parent without following a link, emptied, then removed from there.
+// The folder is opened by name from its parent without following a link, emptied, then removed from there. A
+// staging folder that is itself a mount point is left whole.
 bool RemoveStagingFolder(const std::string& Folder) {
     size_t Slash = Folder.rfind('/');
     std::string Parent = Slash == 0 ? "/" : Folder.substr(0, Slash);
@@ -149,7 +235,17 @@ bool RemoveStagingFolder(const std::string& Folder) {
     int ParentFd = open(Parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (ParentFd < 0) return false;
     int Fd = openat(ParentFd, Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    bool Ok = Fd >= 0 && Empty(Fd) && unlinkat(ParentFd, Name.c_str(), AT_REMOVEDIR) == 0;
+    TPlace Above, Home;
+    struct stat St;
+    bool Ok = Fd >= 0 && PlaceOf(ParentFd, "", Above, St) && PlaceOf(Fd, "", Home, St);
+    if (Ok && !SameMount(Above, Home)) {
+        SayLeftMounted(Folder);
+        Ok = false;
+    } else if (Ok) {
+        Ok = Empty(Fd, Folder, Home) && unlinkat(ParentFd, Name.c_str(), AT_REMOVEDIR) == 0;
+        Fd = -1; // closed by Empty
+    }
+    if (Fd >= 0) close(Fd);
     close(ParentFd);
     return Ok;
 }

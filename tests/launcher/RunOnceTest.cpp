@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/mount.h>
 #include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -94,4 +96,59 @@ TEST_F(RunOnce, TheCleanerRefusesAnyOtherArgumentOrFolder) {
     EXPECT_EQ(Shell("'" + (Root / "temp/DelTemp.exe").string() + "' CanDeleteTempDir=yes 2>/dev/null"), 2);
     EXPECT_TRUE(fs::exists(Staging / "kvrx10d.exe"));
     EXPECT_TRUE(fs::exists(Root / "temp/DelTemp.exe"));
+}
+
+// A folder mounted inside the staging folder (a bind mount of the same file system, a tmpfs) is someone
+// else's: the cleaner leaves it with what is in it, names it, and ends with an error. So it does when the
+// staging folder itself is a mount point.
+TEST_F(RunOnce, TheCleanerLeavesWhatIsMountedInsideAndSaysSo) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can mount";
+    std::vector<fs::path> Mounts;
+    struct TUnmount {
+        std::vector<fs::path>& Mounts;
+        ~TUnmount() {
+            for (auto It = Mounts.rbegin(); It != Mounts.rend(); ++It)
+                umount2(It->c_str(), MNT_DETACH);
+        }
+    } Unmount{Mounts};
+    auto Mount = [&](const char* Source, const fs::path& Target, const char* Type, unsigned long Flags) {
+        fs::create_directories(Target);
+        if (mount(Source, Target.c_str(), Type, Flags, nullptr) != 0) return false;
+        Mounts.push_back(Target);
+        return true;
+    };
+    const fs::path Bound = Staging / "bound", Memory = Staging / "sub/memory";
+    if (!Mount(Outside.c_str(), Bound, nullptr, MS_BIND) || !Mount("tmpfs", Memory, "tmpfs", 0))
+        GTEST_SKIP() << "mounts are not allowed here";
+    std::ofstream(Memory / "inside.txt") << "keep";
+    const fs::path Errors = Root / "errors";
+    auto Clean = [&] {
+        int Code = Shell("'" + (Staging / "DelTemp.exe").string() + "' CanDeleteTempDir=yes 2>'" +
+                         Errors.string() + "'");
+        std::ifstream In(Errors);
+        return std::make_pair(Code, std::string{std::istreambuf_iterator<char>(In), {}});
+    };
+
+    auto [Code, Said] = Clean();
+    EXPECT_EQ(Code, 1);
+    EXPECT_NE(Said.find(Bound.string() + " was left: another file system is mounted there."),
+              std::string::npos)
+        << Said;
+    EXPECT_NE(Said.find(Memory.string() + " was left"), std::string::npos) << Said;
+    EXPECT_TRUE(fs::exists(Outside / "keep.txt"));
+    EXPECT_TRUE(fs::exists(Bound / "keep.txt")) << "still mounted, contents and all";
+    EXPECT_TRUE(fs::exists(Memory / "inside.txt"));
+    EXPECT_FALSE(fs::exists(Staging / "kvrx10d.exe")) << "the rest is removed";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Staging / "file-link")));
+
+    for (auto It = Mounts.rbegin(); It != Mounts.rend(); ++It)
+        ASSERT_EQ(umount2(It->c_str(), 0), 0);
+    Mounts.clear();
+    fs::copy_file(DELTEMP_PROGRAM, Staging / "DelTemp.exe", fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(Mount(Staging.c_str(), Staging, nullptr, MS_BIND));
+    std::tie(Code, Said) = Clean();
+    EXPECT_EQ(Code, 1);
+    EXPECT_NE(Said.find(Staging.string() + " was left"), std::string::npos) << Said;
+    EXPECT_TRUE(fs::exists(Staging / "DelTemp.exe"))
+        << "a staging folder that is a mount point is left whole";
 }
