@@ -78,7 +78,7 @@ TEST_F(TSecurityTest, ATemporaryFolderOthersControlIsRefused) {
     fs::create_directories(Root / "a\" planted \"b");
     fs::permissions(Root / "a\" planted \"b", fs::perms::owner_all);
     fs::create_directories(Root / "shared");
-    fs::permissions(Root / "shared", fs::perms(01777));
+    fs::permissions(Root / "shared", fs::perms(0777));
     fs::create_directories(Root / "group");
     fs::permissions(Root / "group", fs::perms(0770));
     fs::create_directory_symlink(Outside, Root / "link");
@@ -87,7 +87,7 @@ TEST_F(TSecurityTest, ATemporaryFolderOthersControlIsRefused) {
         fs::path Tmpdir;
     } Cases[] = {
         {"a link to another folder", Root / "link"},
-        {"a folder everyone may write", Root / "shared"},
+        {"a folder everyone may write, not sticky", Root / "shared"},
         {"a folder the group may write", Root / "group"},
         {"a file", Outside / "keep.txt"},
         {"a path with quotation marks", Root / "a\" planted \"b"},
@@ -115,6 +115,18 @@ TEST_F(TSecurityTest, ATemporaryFolderOthersControlIsRefused) {
     SCOPED_TRACE("a folder of another user");
     ExpectRefused(Driver({"install"}, {{"TMPDIR", (Root / "foreign").string()}}), Before);
     EXPECT_FALSE(fs::exists(Root / "foreign/Rix7ins.tmp"));
+}
+
+// A TMPDIR everyone shares (/tmp itself) is passed over: the install goes to the private folder instead.
+TEST_F(TSecurityTest, ASharedTmpdirInstallsInThePrivateFolder) {
+    const fs::path Private = Root / "cache/win32-temp/Rix7ins.tmp";
+    TRun Run = Driver({"install"}, {{"TMPDIR", "/tmp"}, {"XDG_CACHE_HOME", (Root / "cache").string()}});
+    ASSERT_EQ(Run.Last("closed"), "1") << Run.Out << Run.Err;
+    EXPECT_TRUE(Run.Boxes.empty()) << Run.Out;
+    EXPECT_EQ(Run.Lines("started"), std::vector<std::string>{"1 \"" + Private.string() + "\\kvrx10d\""});
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(Root / "setup.started"); }));
+    EXPECT_EQ(ReadAll(RunOnceValue()),
+              "1\n\"" + Private.string() + "\\DelTemp.exe\" CanDeleteTempDir=yes" + std::string(1, '\0'));
 }
 
 // Only root can put a folder of someone else's into the user's private temporary folder; one the user may not

@@ -77,17 +77,20 @@ TEST_F(TPathsTest, TempPathRefusesATmpdirOthersControl) {
     WriteText(Path("file"), "x");
     ASSERT_EQ(mkdir(Path("group").c_str(), 0700), 0);
     ASSERT_EQ(chmod(Path("group").c_str(), 0770), 0);
-    ASSERT_EQ(mkdir(Path("shared").c_str(), 0700), 0);
-    ASSERT_EQ(chmod(Path("shared").c_str(), 01777), 0);
+    ASSERT_EQ(mkdir(Path("open").c_str(), 0700), 0);
+    ASSERT_EQ(chmod(Path("open").c_str(), 0777), 0);
+    ASSERT_EQ(mkdir(Path("sticky-group").c_str(), 0700), 0);
+    ASSERT_EQ(chmod(Path("sticky-group").c_str(), 01770), 0);
     ASSERT_EQ(mkdir(Path("a\"b").c_str(), 0700), 0);
     ASSERT_EQ(mkdir(Path("a\\b").c_str(), 0700), 0);
     struct TCase {
         std::string Name;
         DWORD Error;
     } Cases[] = {
-        {"link", ERROR_ACCESS_DENIED},  {"link/", ERROR_ACCESS_DENIED},  {"file", ERROR_ACCESS_DENIED},
-        {"group", ERROR_ACCESS_DENIED}, {"shared", ERROR_ACCESS_DENIED}, {"a\"b", ERROR_INVALID_NAME},
-        {"a\\b", ERROR_INVALID_NAME}, // a separator in a Windows path: the folder b in a
+        {"link", ERROR_ACCESS_DENIED},  {"link/", ERROR_ACCESS_DENIED}, {"file", ERROR_ACCESS_DENIED},
+        {"group", ERROR_ACCESS_DENIED}, {"open", ERROR_ACCESS_DENIED},  {"sticky-group", ERROR_ACCESS_DENIED},
+        {"a\"b", ERROR_INVALID_NAME},   {"a\\b", ERROR_INVALID_NAME}, // a separator in a Windows path: the
+                                                                      // folder b in a
     };
     char Buffer[MAX_PATH];
     for (const TCase& C : Cases) {
@@ -124,6 +127,28 @@ TEST_F(TPathsTest, PrivateTempFolderIsCreatedForTheUserOnly) {
     EXPECT_TRUE(S_ISDIR(St.st_mode));
     EXPECT_EQ(St.st_mode & 0777, 0700u);
     EXPECT_EQ(TempPath(), Path("cache/win32-temp/")) << "found again on the next call";
+}
+
+// A TMPDIR everyone shares, /tmp above all, is passed over for the private folder, whoever owns it; a link to
+// one is still refused.
+TEST_F(TPathsTest, ASharedTmpdirGivesThePrivateFolder) {
+    SetEnv("XDG_CACHE_HOME", Path("cache"));
+    ASSERT_EQ(mkdir(Path("shared").c_str(), 0700), 0);
+    ASSERT_EQ(chmod(Path("shared").c_str(), 01777), 0);
+    for (const std::string& Shared : {std::string("/tmp"), std::string("/tmp/"), Path("shared")}) {
+        SetEnv("TMPDIR", Shared);
+        EXPECT_EQ(TempPath(), Path("cache/win32-temp/")) << Shared;
+    }
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(Path("shared").c_str(), 65534, 65534), 0);
+        SetEnv("TMPDIR", Path("shared"));
+        EXPECT_EQ(TempPath(), Path("cache/win32-temp/")) << "shared, and another user's";
+    }
+    ASSERT_EQ(symlink("/tmp", Path("to-tmp").c_str()), 0);
+    SetEnv("TMPDIR", Path("to-tmp"));
+    char Buffer[MAX_PATH];
+    EXPECT_EQ(GetTempPathA(MAX_PATH, Buffer), 0u) << "a link to a shared folder";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 }
 
 TEST_F(TPathsTest, PrivateTempFolderRefusesALinkOrAForeignFolder) {

@@ -54,16 +54,22 @@ bool PrivateTempFolder(std::string& Folder) {
 // TMPDIR is taken only as the private folder is: a real folder (not a link) that belongs to the user and that
 // no one else may write, where another user could plant or swap the programs we stage. A missing folder is
 // answered, as Windows answers it, and fails where it is used.
-bool SafeTempFolder(std::string Folder) {
+enum class TTmpdir { Usable, Shared, Refused };
+
+TTmpdir CheckTmpdir(std::string Folder) {
     while (Folder.size() > 1 && Folder.back() == '/')
         Folder.pop_back();
     struct stat St;
-    if (lstat(Folder.c_str(), &St) != 0) return true;
+    if (lstat(Folder.c_str(), &St) != 0) return TTmpdir::Usable;
+    // A folder everyone shares, as /tmp is, is where many sessions point TMPDIR: the private folder serves
+    // instead, as if TMPDIR were not set.
+    const mode_t Shared = S_IWOTH | S_ISVTX;
+    if (S_ISDIR(St.st_mode) && (St.st_mode & Shared) == Shared) return TTmpdir::Shared;
     if (!S_ISDIR(St.st_mode) || St.st_uid != geteuid() || (St.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
         Posix::Fail(ERROR_ACCESS_DENIED);
-        return false;
+        return TTmpdir::Refused;
     }
-    return true;
+    return TTmpdir::Usable;
 }
 
 // Copies Text into the caller's buffer by the Windows rule: the length without the terminator when it fits,
@@ -84,6 +90,7 @@ std::string Posix::HomeFolder() {
 
 DWORD WINAPI GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer) {
     std::string Folder;
+    TTmpdir Tmpdir = TTmpdir::Shared;
     if (const char* Tmp = getenv("TMPDIR"); Tmp != nullptr && *Tmp != '\0') {
         // A relative path names a folder below whatever folder the program was started in, the medium's
         // for the launcher: the staging folder would be made there, and the cleaner's entry would name a
@@ -93,10 +100,10 @@ DWORD WINAPI GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer) {
             return 0;
         }
         Folder = Tmp;
-        if (!SafeTempFolder(Folder)) return 0;
-    } else if (!PrivateTempFolder(Folder)) {
-        return 0;
+        Tmpdir = CheckTmpdir(Folder);
+        if (Tmpdir == TTmpdir::Refused) return 0;
     }
+    if (Tmpdir == TTmpdir::Shared && !PrivateTempFolder(Folder)) return 0;
     if (Folder.back() != '/') Folder += '/';
     bool Lossy = false;
     std::string Ansi = Posix::Utf8ToAnsi(Folder, &Lossy);
