@@ -217,9 +217,19 @@ AnsiString TitleFromPath(const AnsiString& Path) {
 }
 
 AnsiString TApplication::Title() const {
-    char Path[256] = {};
-    const DWORD Length = GetModuleFileNameA(nullptr, Path, sizeof Path - 1);
-    return TitleFromPath(AnsiString(Path, Length < sizeof Path ? Length : 0));
+    // The whole path, however deep the program lies: a path cut to the buffer would end inside a folder's
+    // name. The answer fits when it is shorter than the buffer; it never counts the terminator.
+    AnsiString Path(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD Length = GetModuleFileNameA(nullptr, Path.data(), static_cast<DWORD>(Path.size()));
+        if (Length < Path.size()) {
+            Path.resize(Length);
+            break;
+        }
+        if (Path.size() >= 32768) return ""; // longer than any path the system gives
+        Path.resize(Path.size() * 2);
+    }
+    return TitleFromPath(Path);
 }
 
 AnsiString ErrorDisplayText(const AnsiString& Message) {

@@ -281,6 +281,43 @@ TEST_F(LauncherE2E, MissingSetupPackageIsReportedAndTheLauncherStays) {
     EXPECT_FALSE(fs::exists(Root / "kvrx10d.started"));
 }
 
+// The title is the program file's name however long its path: the window's name and a box's caption read
+// "Setup" with the program 300 characters deep, as with a short path.
+TEST_F(LauncherE2E, TheTitleComesFromTheFileNameOfALongProgramPath) {
+    const fs::path Medium = ScriptMedium(false);
+    // Two folders below the test's own, then x/Setup: 300 characters in all.
+    const fs::path Top = Root / std::string(200, 'd');
+    const fs::path Deep =
+        Top / std::string(300 - Top.string().size() - std::string("//x/Setup").size(), 'e') / "x";
+    ASSERT_EQ((Deep / "Setup").string().size(), 300u);
+    fs::create_directories(Deep);
+    fs::copy_file(SETUP_PROGRAM, Deep / "Setup");
+    Start(Medium, Deep / "Setup");
+    const auto W = Main();
+    ASSERT_TRUE(W);
+    EXPECT_EQ(::Run({"xprop", "-id", W->Id, "WM_NAME"}, X->Env()), "WM_NAME(STRING) = \"Setup\"\n");
+    Press(200, 138);
+    std::optional<TWindowInfo> Box;
+    ASSERT_TRUE(WaitFor([&] { return (Box = Dialog()).has_value(); }, 5000));
+    EXPECT_EQ(::Run({"xprop", "-id", Box->Id, "WM_NAME"}, X->Env()), "WM_NAME(STRING) = \"Setup\"\n");
+    X->Xdotool({"key", "Return"});
+    EXPECT_TRUE(WaitFor([&] { return !Dialog(); }, 5000));
+}
+
+// Without /proc (a chroot; here a mount namespace of its own with an empty /proc) the title is the file name
+// of the program as it was started.
+TEST_F(LauncherE2E, WithoutProcTheTitleIsTheStartedProgramsName) {
+    int Code = -1;
+    ::Run({"unshare", "-m", "sh", "-c", "mount -t tmpfs none /proc"}, {}, &Code);
+    if (Code != 0) GTEST_SKIP() << "needs root and mount namespaces (unshare -m)";
+    const fs::path Medium = ScriptMedium(false);
+    fs::copy_file(SETUP_PROGRAM, Medium / "Setup");
+    Start(Medium, {"unshare", "-m", "sh", "-c", "mount -t tmpfs none /proc && exec \"$0\"", "./Setup"});
+    const auto W = Main();
+    ASSERT_TRUE(W);
+    EXPECT_EQ(::Run({"xprop", "-id", W->Id, "WM_NAME"}, X->Env()), "WM_NAME(STRING) = \"Setup\"\n");
+}
+
 // A long copy (a large sparse package) started by a click leaves the desktop usable: another program can take
 // the pointer while it runs. A stop request during the copy (a signal, or the display's connection lost, as
 // when the session ends) ends it at the next chunk: the incomplete copy is deleted, nothing is registered or

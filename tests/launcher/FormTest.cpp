@@ -4,13 +4,15 @@
 
 namespace {
 TEST(TitleRule, ProgramFileNames) {
-    const std::pair<const char*, const char*> Cases[] = {
+    const std::string Deep = "C:\\" + std::string(250, 'd') + "\\" + std::string(40, 'e') + "\\SETUP.EXE";
+    const std::pair<std::string, const char*> Cases[] = {
         {"D:\\SETUP.EXE", "Setup"},
         {"D:\\setup.exe", "setup"},
         {"E:\\Medium\\AUTORUN.EXE", "Autorun"},
         {"C:\\Kovirex\\DEMO.Setup.EXE", "Demo"}, // cut at the first dot
         {"C:\\noext", "noext"},
         {"/media/cdrom/SETUP.EXE", "Setup"},
+        {Deep, "Setup"}, // past 256 characters
     };
     for (const auto& [Path, Title] : Cases)
         EXPECT_EQ(TitleFromPath(Path), Title) << Path;

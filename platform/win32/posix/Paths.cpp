@@ -2,6 +2,7 @@
 
 #include "Fd.h"
 #include "Posix.h"
+#include "Spawn.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -80,6 +81,34 @@ DWORD Answer(const std::string& Text, DWORD Size, LPSTR Buffer) {
     return static_cast<DWORD>(Text.size());
 }
 
+// The folder the program started in, for a relative argv[0] when /proc cannot name the program.
+char StartFolder[4096];
+
+__attribute__((constructor)) void RememberStartFolder() {
+    if (getcwd(StartFolder, sizeof StartFolder) == nullptr) StartFolder[0] = '\0';
+}
+
+// The program's own file, all of it. Without /proc (a chroot) it is the program as it was started: argv[0],
+// found along PATH when it is a bare name. Empty, with errno set, when neither tells it.
+std::string OwnPath() {
+    std::string Path(1024, '\0');
+    for (;;) {
+        ssize_t N = readlink("/proc/self/exe", Path.data(), Path.size());
+        if (N > 0 && static_cast<size_t>(N) < Path.size()) return Path.substr(0, static_cast<size_t>(N));
+        if (N <= 0 || Path.size() >= 65536) break;
+        Path.resize(Path.size() * 2);
+    }
+    const int Errno = errno;
+    std::string Started = program_invocation_name != nullptr ? program_invocation_name : "";
+    if (Started.find('/') == std::string::npos) {
+        Started = Started.empty() ? "" : Posix::SearchPath(Started);
+    } else if (Started[0] != '/' && StartFolder[0] != '\0') {
+        Started = std::string(StartFolder) + "/" + Started;
+    }
+    errno = Started.empty() ? Errno : 0;
+    return Started;
+}
+
 } // namespace
 
 std::string Posix::HomeFolder() {
@@ -128,13 +157,12 @@ DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) 
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
-    char Link[4096];
-    ssize_t N = readlink("/proc/self/exe", Link, sizeof Link - 1);
-    if (N <= 0) {
+    const std::string Own = OwnPath();
+    if (Own.empty()) {
         SetLastError(Posix::ErrorFromErrno(errno));
         return 0;
     }
-    std::string Ansi = Posix::Utf8ToAnsi(std::string_view(Link, N));
+    std::string Ansi = Posix::Utf8ToAnsi(Own);
     if (nSize == 0 || lpFilename == nullptr) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
