@@ -5,6 +5,7 @@
 //   probe regcreate             open the RunOnce key with full access; prints the registry result
 //   probe fsize PATH LIMIT      write 2*LIMIT bytes under a file-size limit of LIMIT; prints
 //   "ok/written/error" probe start COMMANDLINE     start a process and exit at once; prints the last error
+//   probe start-limited COMMANDLINE   the same with no process left to the user (RLIMIT_NPROC 0)
 
 #include "win32/Win32.h"
 
@@ -44,7 +45,11 @@ int main(int argc, char** argv) {
         BOOL Ok = WriteFile(H, Data.data(), static_cast<DWORD>(Data.size()), &Written, nullptr);
         std::printf("%d/%u/%u\n", Ok, Written, Ok ? 0u : GetLastError());
         CloseHandle(H);
-    } else if (Command == "start" && argc == 3) {
+    } else if ((Command == "start" || Command == "start-limited") && argc == 3) {
+        if (Command == "start-limited") {
+            struct rlimit None = {0, 0};
+            setrlimit(RLIMIT_NPROC, &None);
+        }
         STARTUPINFOA Start;
         PROCESS_INFORMATION Info;
         std::memset(&Start, 0, sizeof Start);
@@ -59,5 +64,7 @@ int main(int argc, char** argv) {
     } else {
         return 2;
     }
+    // Out before the sanitizers' checks at exit, which cannot run without a process left to the user.
+    std::fflush(stdout);
     return 0;
 }

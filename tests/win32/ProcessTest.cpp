@@ -2,6 +2,7 @@
 
 #include "Support.h"
 #include "win32/Win32.h"
+#include "win32/posix/Posix.h"
 #include "win32/posix/Spawn.h"
 
 #include <cerrno>
@@ -93,6 +94,52 @@ TEST_F(TProcessTest, StartFailuresCarryWindowsCodes) {
         EXPECT_FALSE(Start(C.Line, Info)) << C.Line;
         EXPECT_EQ(GetLastError(), C.Error) << C.Line;
     }
+}
+
+namespace {
+std::string SystemText(DWORD Code) {
+    char Text[512];
+    DWORD N = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, Code, 0,
+                             Text, sizeof Text, nullptr);
+    return std::string(Text, N);
+}
+} // namespace
+
+// A start the user's process limit refuses is Windows' "cannot start another process"; an environment too
+// large for the system has no Windows code and is told in the system's own words.
+TEST_F(TProcessTest, StartFailuresOfTheSystemSayWhatHappened) {
+    WriteText(Path("prog.exe"), "#!/bin/sh\n", 0755);
+    const std::string Line = "\"" + Path("prog") + "\"";
+    EXPECT_EQ(RunProbe({"start-limited", Line}, true).Output, std::to_string(ERROR_NO_PROC_SLOTS));
+    EXPECT_EQ(SystemText(ERROR_NO_PROC_SLOTS), "The system cannot start another process at this time.\r\n");
+
+    std::string Environment = "BIG=" + std::string(200000, 'x');
+    Environment += '\0';
+    Environment += '\0';
+    STARTUPINFOA StartInfo;
+    std::memset(&StartInfo, 0, sizeof StartInfo);
+    StartInfo.cb = sizeof StartInfo;
+    PROCESS_INFORMATION Info;
+    std::string Command = Line;
+    EXPECT_FALSE(CreateProcessA(nullptr, Command.data(), nullptr, nullptr, FALSE, 0, Environment.data(),
+                                nullptr, &StartInfo, &Info));
+    const DWORD Error = GetLastError();
+    EXPECT_EQ(Error, Posix::ErrnoCodeBase + E2BIG);
+    EXPECT_EQ(SystemText(Error), "Argument list too long.\r\n");
+}
+
+// Every failure the system can report reaches the user with a text: a Windows code that has one, or the
+// system's own words.
+TEST(TSystemTexts, EveryErrnoGetsACodeWithAText) {
+    for (int Errno = 1; Errno < 134; ++Errno) {
+        if (std::strstr(std::strerror(Errno), "Unknown error") != nullptr) continue; // no such errno here
+        const DWORD Code = Posix::ErrorFromErrno(Errno);
+        const std::string Text = SystemText(Code);
+        EXPECT_GT(Text.size(), 3u) << "errno " << Errno << " as " << Code;
+        EXPECT_EQ(Text.find("Unknown error"), std::string::npos) << "errno " << Errno;
+    }
+    EXPECT_EQ(Posix::ErrorFromErrno(EIO), static_cast<DWORD>(ERROR_IO_DEVICE));
+    EXPECT_EQ(SystemText(Posix::ErrorFromErrno(EAGAIN)), "Resource temporarily unavailable.\r\n");
 }
 
 TEST_F(TProcessTest, StartedProgramOutlivesTheStarter) {

@@ -91,8 +91,17 @@ DWORD ErrorFromErrno(int Errno) {
         return ERROR_FILENAME_EXCED_RANGE;
     case ENOEXEC:
         return ERROR_BAD_EXE_FORMAT;
+    case EXDEV:
+        return ERROR_NOT_SAME_DEVICE;
+    case EIO:
+        return ERROR_IO_DEVICE;
+    case EPIPE:
+        return ERROR_BROKEN_PIPE;
+    case ENOSYS:
+    case EOPNOTSUPP:
+        return ERROR_NOT_SUPPORTED;
     default:
-        return ERROR_GEN_FAILURE;
+        return Errno > 0 && Errno < 0x10000 ? ErrnoCodeBase + static_cast<DWORD>(Errno) : ERROR_GEN_FAILURE;
     }
 }
 

@@ -1,21 +1,54 @@
 // The system's texts of the error codes that the stand-in's calls report, in Windows' own words.
 
-#include "win32/Win32.h"
+#include "Posix.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
 const char* SystemText(DWORD Code) {
     switch (Code) {
+    case ERROR_SUCCESS:
+        return "The operation completed successfully.";
     case ERROR_FILE_NOT_FOUND:
         return "The system cannot find the file specified.";
     case ERROR_PATH_NOT_FOUND:
         return "The system cannot find the path specified.";
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return "The system cannot open the file.";
     case ERROR_ACCESS_DENIED:
         return "Access is denied.";
+    case ERROR_INVALID_HANDLE:
+        return "The handle is invalid.";
     case ERROR_NOT_ENOUGH_MEMORY:
         return "Not enough memory resources are available to process this command.";
+    case ERROR_NOT_SAME_DEVICE:
+        return "The system cannot move the file to a different disk drive.";
+    case ERROR_WRITE_PROTECT:
+        return "The media is write protected.";
+    case ERROR_BAD_LENGTH:
+        return "The program issued a command but the command length is incorrect.";
+    case ERROR_GEN_FAILURE:
+        return "A device attached to the system is not functioning.";
+    case ERROR_NOT_SUPPORTED:
+        return "The request is not supported.";
+    case ERROR_INVALID_PARAMETER:
+        return "The parameter is incorrect.";
+    case ERROR_NO_PROC_SLOTS:
+        return "The system cannot start another process at this time.";
+    case ERROR_BROKEN_PIPE:
+        return "The pipe has been ended.";
+    case ERROR_INSUFFICIENT_BUFFER:
+        return "The data area passed to a system call is too small.";
+    case ERROR_NEGATIVE_SEEK:
+        return "An attempt was made to move the file pointer before the beginning of the file.";
+    case ERROR_FILENAME_EXCED_RANGE:
+        return "The filename or extension is too long.";
+    case ERROR_DIRECTORY:
+        return "The directory name is invalid.";
+    case ERROR_IO_DEVICE:
+        return "The request could not be performed because of an I/O device error.";
     case ERROR_SHARING_VIOLATION:
         return "The process cannot access the file because it is being used by another process.";
     case ERROR_FILE_EXISTS:
@@ -50,6 +83,17 @@ DWORD WINAPI FormatMessageA(DWORD dwFlags, LPCVOID, DWORD dwMessageId, DWORD, LP
         return 0;
     }
     const char* Text = SystemText(dwMessageId);
+    // A failure without a Windows code: the system's own words, in the code page.
+    std::string Own;
+    if (Text == nullptr && dwMessageId > Posix::ErrnoCodeBase &&
+        dwMessageId < Posix::ErrnoCodeBase + 0x10000) {
+        char Buffer[256];
+        const int Errno = static_cast<int>(dwMessageId - Posix::ErrnoCodeBase);
+        Own = Posix::Utf8ToAnsi(strerror_r(Errno, Buffer, sizeof Buffer));
+        // Windows' texts end with a full stop; the C library's do not.
+        if (!Own.empty() && Own.back() != '.') Own += '.';
+        Text = Own.c_str();
+    }
     if (Text == nullptr) {
         SetLastError(ERROR_MR_MID_NOT_FOUND);
         return 0;

@@ -19,6 +19,9 @@ bool NativePath(LPCSTR Path, std::string& Native);
 
 // The Windows error code for an errno value.
 DWORD ErrorFromErrno(int Errno);
+// A failure that no Windows code means is passed on as this base plus its errno, a code of the range Windows
+// leaves to applications (bit 29); FormatMessageA gives the system's own words for it.
+constexpr DWORD ErrnoCodeBase = 0x20010000;
 // As ErrorFromErrno, but a missing name tells a missing file (2) from a missing folder on the way (3).
 DWORD PathError(int Errno, const std::string& Native);
 

@@ -102,7 +102,8 @@ BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine,
     int Errno = 0;
     if (!Posix::SpawnDetached(Program, Args, lpEnvironment != nullptr ? Env.data() : nullptr,
                               lpCurrentDirectory != nullptr ? Dir.c_str() : nullptr, Pid, Errno))
-        return Refuse(Posix::PathError(Errno, Program));
+        // A start refused for the user's process limit is Windows' "cannot start another process".
+        return Refuse(Errno == EAGAIN ? ERROR_NO_PROC_SLOTS : Posix::PathError(Errno, Program));
 
     Posix::THandleEntry Entry;
     Entry.Kind = Posix::THandleKind::Process;
