@@ -46,7 +46,9 @@ TEST_F(TSanitizerTest, WholeFlowsEndWithoutErrorOrLeak) {
                  Registry /
                  "HKEY_LOCAL_MACHINE/SOFTWARE/Microsoft/Windows/CurrentVersion/RunOnce/ClearRix7ins.tmp";
              fs::remove(Value);
+             // In the way of both spellings of the value's file (the second is taken beside a subkey).
              fs::create_directories(Value / "in-the-way");
+             fs::create_directories(Value.parent_path() / "%43learRix7ins.tmp/in-the-way");
          },
          "0"},
         {"a staging folder that is a link",

@@ -310,6 +310,8 @@ TEST_F(TSecurityTest, TheRunOnceRunnerRunsOnlyValuesUnderTheirOwnNames) {
          {"plain"},
          {"Clear%52ix7ins.tmp"}},
         {"an escaped letter alone", {{"Clear%52ix7ins.tmp", "escaped"}}, {}, {"Clear%52ix7ins.tmp"}},
+        // The spelling of a value beside a subkey of its name, with no such subkey.
+        {"the second spelling alone", {{"%43learRix7ins.tmp", "escaped"}}, {}, {"%43learRix7ins.tmp"}},
         {"a small hex digit beside the canonical escape",
          {{"a%2Fb", "canonical"}, {"a%2fb", "small"}},
          {"canonical"},

@@ -349,7 +349,10 @@ TEST_F(TDEMOAutorunFTest, InstallFailuresTable) {
          [this] {
              WriteScriptPackage("kvrx10d");
              WriteScriptPackage("DelTemp");
+             // Folders where the value's file would go under either of its spellings (the second one is
+             // taken beside a subkey of the value's name).
              fs::create_directories(RunOnceValue() / "in-the-way");
+             fs::create_directories(RunOnceValue().parent_path() / "%43learRix7ins.tmp/in-the-way");
          },
          false,
          false,

@@ -65,6 +65,19 @@ TEST_F(RunOnce, TheCleanerEntryRunsOnceAndRemovesOnlyTheStagingFolder) {
     EXPECT_EQ(Shell(RUNONCE_PROGRAM), 0) << "nothing left to run";
 }
 
+// A subkey of the cleaner's entry's name, which Windows allows beside it, neither stops the entry from being
+// written nor from running; the subkey stays.
+TEST_F(RunOnce, TheCleanerEntryRunsBesideASubkeyOfItsName) {
+    const std::string SubKey = std::string(RunOnceKey) + "\\ClearRix7ins.tmp";
+    ASSERT_EQ(RegistryStore::SetValue(SubKey, "inner", REG_SZ, std::string("x") + '\0'), ERROR_SUCCESS);
+    std::string Entry = "\"" + Staging.string() + "\\DelTemp.exe\" CanDeleteTempDir=yes";
+    ASSERT_EQ(RegistryStore::SetValue(RunOnceKey, "ClearRix7ins.tmp", REG_SZ, Entry + '\0'), ERROR_SUCCESS);
+    EXPECT_EQ(Shell(RUNONCE_PROGRAM), 0);
+    EXPECT_TRUE(WaitGone(Staging));
+    EXPECT_TRUE(RegistryStore::ListValues(RunOnceKey).empty());
+    EXPECT_EQ(RegistryStore::ListValues(SubKey).size(), 1u) << "the subkey and its value stay";
+}
+
 // The user's own list, where the launcher puts the cleaner for a user without administrator rights, runs too,
 // after the machine's: the order shows in the complaints about two programs that cannot be started.
 TEST_F(RunOnce, TheUsersListRunsAfterTheMachines) {

@@ -121,3 +121,33 @@ TEST_F(TRegistryTest, ReadOnlyKeyIsRefusedWithAccessDenied) {
 }
 
 } // namespace
+
+// A value and a subkey of one name coexist, as on Windows: with the subkey there first the value is written,
+// read, replaced and deleted, by its name in any case, and the subkey stays.
+TEST_F(TRegistryTest, AValueAndASubkeyOfOneNameCoexist) {
+    const std::string SubKey = std::string(RunOnce) + "\\ClearRix7ins.tmp";
+    ASSERT_EQ(SetString(SubKey.c_str(), "inner", "x"), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(RunOnce, "ClearRix7ins.tmp", "first"), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(RunOnce, "CLEARRIX7INS.TMP", "second"), ERROR_SUCCESS);
+    RegistryStore::TValue Value;
+    ASSERT_TRUE(RegistryStore::QueryValue(RunOnceKey, "clearrix7ins.tmp", Value));
+    EXPECT_EQ(Value.Name, "ClearRix7ins.tmp");
+    EXPECT_EQ(Value.Data, std::string("second\0", 7));
+    const auto Listed = RegistryStore::ListValues(RunOnceKey);
+    ASSERT_EQ(Listed.size(), 1u) << "one value, replaced";
+    EXPECT_TRUE(RegistryStore::IsValueFile(RunOnceKey, Listed[0].FileName));
+    EXPECT_EQ(RegistryStore::ListValues(RunOnceKey + std::string("\\ClearRix7ins.tmp")).size(), 1u)
+        << "the subkey keeps its own value";
+
+    HKEY Key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, RunOnce, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &Key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueA(Key, "ClearRix7ins.tmp"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueA(Key, "ClearRix7ins.tmp"), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(Key);
+    EXPECT_EQ(Entries(KeyFolder()), std::vector<std::string>{"ClearRix7ins.tmp"}) << "the subkey stays";
+    struct stat St;
+    ASSERT_EQ(stat((KeyFolder() + "/ClearRix7ins.tmp").c_str(), &St), 0);
+    EXPECT_TRUE(S_ISDIR(St.st_mode));
+}

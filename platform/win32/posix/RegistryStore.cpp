@@ -65,6 +65,50 @@ std::vector<std::string> SplitKey(std::string_view KeyPath) {
     return Parts;
 }
 
+// A value and a subkey of one name coexist, as on Windows. The subkey's folder keeps the plain name; the
+// value then lies under its second spelling: the first byte written plainly (ASCII) is escaped as well. It
+// decodes to the same name, and is a value's file name only while that folder is there.
+std::string SecondSpelling(const std::string& Encoded) {
+    for (size_t I = 0; I < Encoded.size(); ++I) {
+        const unsigned char C = static_cast<unsigned char>(Encoded[I]);
+        if (C == '%') {
+            I += 2;
+        } else if (C < 0x80) {
+            return Encoded.substr(0, I) + '%' + Hex[C >> 4] + Hex[C & 15] + Encoded.substr(I + 1);
+        }
+    }
+    return "";
+}
+
+bool IsFolder(int DirFd, const std::string& Name) {
+    struct stat St;
+    return fstatat(DirFd, Name.c_str(), &St, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(St.st_mode);
+}
+
+// The file name a value of this name gets in the key.
+std::string ValueFileName(int KeyFd, std::string_view Name) {
+    const std::string Encoded = RegistryStore::EncodeName(Name);
+    const std::string Second = IsFolder(KeyFd, Encoded) ? SecondSpelling(Encoded) : "";
+    return Second.empty() ? Encoded : Second;
+}
+
+// The value file of Name in the key, by its plain name or, beside a subkey of that name, its second spelling.
+std::string FindValueFile(int KeyFd, std::string_view Name) {
+    const std::string Plain = FindEntry(KeyFd, RegistryStore::EncodeName(Name), false);
+    if (!Plain.empty()) return Plain;
+    Posix::TDir D = Posix::OpenListing(KeyFd);
+    if (!D) return "";
+    while (dirent* E = readdir(D.get())) {
+        if (E->d_name[0] == '.' || std::strchr(E->d_name, '%') == nullptr) continue;
+        const std::string Decoded = RegistryStore::DecodeName(E->d_name);
+        struct stat St;
+        if (SameNoCase(Decoded, Name) && ValueFileName(KeyFd, Decoded) == E->d_name &&
+            fstatat(KeyFd, E->d_name, &St, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(St.st_mode))
+            return E->d_name;
+    }
+    return "";
+}
+
 bool ReadValueFile(int KeyFd, const std::string& FileName, RegistryStore::TValue& Value) {
     // Not blocking and only a regular file: whatever now has that name, it cannot keep the reader waiting.
     Posix::TFd Fd(openat(KeyFd, FileName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
@@ -197,9 +241,8 @@ void RemoveAbandonedTemporaries(int KeyFd) {
 
 LONG SetValue(int KeyFd, std::string_view Name, DWORD Type, const void* Data, size_t Size) {
     static std::atomic<unsigned> Counter{0};
-    std::string Encoded = EncodeName(Name);
-    std::string Target = FindEntry(KeyFd, Encoded, false);
-    if (Target.empty()) Target = Encoded;
+    std::string Target = FindValueFile(KeyFd, Name);
+    if (Target.empty()) Target = ValueFileName(KeyFd, Name);
     // A leading dot never starts a value's file name, so the temporary file cannot be taken for a value.
     std::string Temp;
     Posix::TFd Fd;
@@ -247,7 +290,7 @@ bool QueryValue(std::string_view KeyPath, std::string_view Name, TValue& Value) 
     LONG Error;
     Posix::TFd Fd = OpenKey(KeyPath, false, nullptr, Error);
     if (!Fd) return false;
-    std::string FileName = FindEntry(Fd.Get(), EncodeName(Name), false);
+    std::string FileName = FindValueFile(Fd.Get(), Name);
     return !FileName.empty() && ReadValueFile(Fd.Get(), FileName, Value);
 }
 
@@ -281,10 +324,17 @@ bool DeleteValue(std::string_view KeyPath, std::string_view Name) {
     LONG Error;
     Posix::TFd Fd = OpenKey(KeyPath, false, nullptr, Error);
     if (!Fd) return false;
-    std::string FileName = FindEntry(Fd.Get(), EncodeName(Name), false);
+    std::string FileName = FindValueFile(Fd.Get(), Name);
     bool Ok = !FileName.empty() && unlinkat(Fd.Get(), FileName.c_str(), 0) == 0;
     if (Ok) fsync(Fd.Get());
     return Ok;
+}
+
+bool IsValueFile(std::string_view KeyPath, const std::string& FileName) {
+    LONG Error;
+    Posix::TFd Fd = OpenKey(KeyPath, false, nullptr, Error);
+    return Fd && !FileName.empty() && FileName[0] != '.' &&
+           ValueFileName(Fd.Get(), DecodeName(FileName)) == FileName;
 }
 
 bool TakeValue(std::string_view KeyPath, const std::string& FileName, TValue& Value) {

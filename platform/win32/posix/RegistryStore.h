@@ -8,7 +8,9 @@
 // folder, named by the value name with '%', '/', control characters and a leading '.' written as %XX (the
 // empty default name is "%00"), holding the type as a decimal number and a newline, then the data bytes
 // exactly as passed. Names compare without regard to ASCII case. Key paths and names given here are 8-bit
-// Windows-1250 texts; key paths separate their parts with '\' and start with the root key's name.
+// Windows-1250 texts; key paths separate their parts with '\' and start with the root key's name. A value
+// whose key has a subkey of the same name, which Windows allows, lies under a second spelling of its name:
+// its first plain ASCII byte escaped too ("%43lear" for "Clear").
 
 #include "Fd.h"
 #include "win32/Win32.h"
@@ -48,6 +50,9 @@ bool DeleteValue(std::string_view KeyPath, std::string_view Name);
 // what is returned is exactly what was removed, even if a writer replaces the value meanwhile. False when
 // the file is gone or could not be read.
 bool TakeValue(std::string_view KeyPath, const std::string& FileName, TValue& Value);
+// Whether a file of the key is where the value of its decoded name lies: its plain name, or the second
+// spelling beside a subkey of that name. Two files may decode to one name; only this one is the value.
+bool IsValueFile(std::string_view KeyPath, const std::string& FileName);
 
 // The file name of a value or key part, and back.
 std::string EncodeName(std::string_view Name);

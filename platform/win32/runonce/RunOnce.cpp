@@ -14,9 +14,9 @@ namespace {
 int RunList(const char* Key) {
     int Failures = 0;
     for (const RegistryStore::TValue& Listed : RegistryStore::ListValues(Key)) {
-        // Two files may decode to one name; only the one whose name is the canonical encoding is the value,
-        // so that running one entry never removes another.
-        if (RegistryStore::EncodeName(Listed.Name) != Listed.FileName) {
+        // Two files may decode to one name; only the one where the value of that name lies is run, so that
+        // running one entry never removes another.
+        if (!RegistryStore::IsValueFile(Key, Listed.FileName)) {
             std::fprintf(stderr, "win32-runonce: %s skipped: it is not the file name of a value.\n",
                          Listed.FileName.c_str());
             continue;
