@@ -183,6 +183,53 @@ TEST_F(LauncherE2E, SampleMediumHoverLooksHintPresentationAndQuit) {
     EXPECT_FALSE(Main());
 }
 
+// When no program opens the presentation, the shell says so in a box of the desktop's, as Windows' shell
+// does, and the launcher stays: the opener says it cannot (xdg-open exits 3), or there is no opener at all.
+// The desktop here has only xmessage for its boxes.
+TEST_F(LauncherE2E, APresentationNoProgramOpensIsToldInABoxAndTheLauncherStays) {
+    const std::string Xmessage = ::Run({"sh", "-c", "command -v xmessage"}, {});
+    if (Xmessage.empty()) GTEST_SKIP() << "needs xmessage (x11-utils)";
+    const fs::path Medium = ScriptMedium(false);
+    fs::copy_file(SETUP_PROGRAM, Medium / "Setup");
+    WriteAll(Medium / "Profil/Default.htm", "<html></html>");
+    const fs::path Desktop = Root / "desktop";
+    fs::create_directories(Desktop);
+    fs::create_symlink(Xmessage.substr(0, Xmessage.find('\n')), Desktop / "xmessage");
+    struct TCase {
+        const char* Name;
+        const char* Opener; // the script of xdg-open, or none
+    } Cases[] = {
+        {"the opener finds no program", "#!/bin/sh\necho \"$@\" >> '%s'\nexit 3\n"},
+        {"no opener at all", nullptr},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        fs::remove(Desktop / "xdg-open");
+        fs::remove(Root / "opened");
+        if (C.Opener) {
+            std::string Script = C.Opener;
+            Script.replace(Script.find("%s"), 2, (Root / "opened").string());
+            WriteAll(Desktop / "xdg-open", Script, fs::perms(0755));
+        }
+        Start(Medium, {"env", "PATH=" + Desktop.string(), "./Setup"});
+        Press(200, 82);
+        std::string Box;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return !(Box = X->Xdotool({"search", "--name", "^Default\\.htm$"})).empty();
+            },
+            10000))
+            << "a box captioned with the page's name";
+        if (C.Opener) {
+            EXPECT_EQ(ReadAll(Root / "opened"), (Medium / "Profil/Default.htm").string() + "\n");
+        }
+        EXPECT_TRUE(Launcher.Running());
+        Press(335, 176);
+        EXPECT_EQ(Launcher.Wait(5000), 0) << "the launcher answers while the box is open";
+        if (!Box.empty()) X->Xdotool({"windowclose", Box.substr(0, Box.find('\n'))});
+    }
+}
+
 TEST_F(LauncherE2E, InstallShowsProgressStartsSetupRegistersTheCleanerAndEnds) {
     fs::path Medium = ScriptMedium(true, 256u << 20);
     Start(Medium, SETUP_PROGRAM);

@@ -49,6 +49,8 @@ const char* SystemText(DWORD Code) {
         return "The directory name is invalid.";
     case ERROR_IO_DEVICE:
         return "The request could not be performed because of an I/O device error.";
+    case ERROR_NO_ASSOCIATION:
+        return "No application is associated with the specified file for this operation.";
     case ERROR_SHARING_VIOLATION:
         return "The process cannot access the file because it is being used by another process.";
     case ERROR_FILE_EXISTS:

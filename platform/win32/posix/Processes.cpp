@@ -52,6 +52,24 @@ BOOL Refuse(DWORD Code) {
     return FALSE;
 }
 
+// Windows' shell tells the user itself when no program opens a document, in a box of its own, and so does
+// this one. The opener ($1, none when there is no opener) runs under a shell that waits for it, so that the
+// caller is not kept waiting and the viewer may run as long as it likes; when the opener says that it cannot
+// open the document (xdg-open: 3, no program for it; 4, the program failed), the box comes from the desktop's
+// own dialog program. Every text is an argument, never part of the script.
+const char* const OpenOrTell = R"(if [ -n "$1" ]; then
+    "$1" "$2"
+    case $? in 3 | 4) ;; *) exit 0 ;; esac
+fi
+text="$2
+
+$4"
+if command -v zenity >/dev/null 2>&1; then exec zenity --error --no-markup --title="$3" --text="$text"
+elif command -v kdialog >/dev/null 2>&1; then exec kdialog --title "$3" --error "$text"
+elif command -v xmessage >/dev/null 2>&1; then exec xmessage -center -title "$3" -default okay "$text"
+fi
+printf '%s\n' "$text" >&2)";
+
 } // namespace
 
 BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine,
@@ -144,13 +162,22 @@ HINSTANCE WINAPI ShellExecuteA(HWND /*hwnd*/, LPCSTR lpOperation, LPCSTR lpFile,
     // A missing document is refused at once, before anything is started.
     char Absolute[PATH_MAX];
     if (realpath(File.c_str(), Absolute) == nullptr) return Result(Posix::PathError(errno, File));
-    std::string Opener = Posix::SearchPath("xdg-open");
-    if (Opener.empty()) return Result(NoAssociation);
+    const std::string Opener = Posix::SearchPath("xdg-open");
+    char Reason[256];
+    DWORD Length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_NO_ASSOCIATION, 0, Reason,
+                                  sizeof Reason, nullptr);
+    while (Length > 0 && (Reason[Length - 1] == '\r' || Reason[Length - 1] == '\n'))
+        --Length;
     pid_t Pid = 0;
     int Errno = 0;
-    // The opener may wait as long as its viewer is open; nobody waits for it.
-    if (!Posix::SpawnDetached(Opener, {"xdg-open", Absolute}, nullptr, nullptr, Pid, Errno))
-        return Result(NoAssociation);
+    const bool Handed = Posix::SpawnDetached("/bin/sh",
+                                             {"sh", "-c", OpenOrTell, "sh", Opener, Absolute,
+                                              std::strrchr(Absolute, '/') + 1, std::string(Reason, Length)},
+                                             nullptr, nullptr, Pid, Errno);
+    if (!Handed || Opener.empty()) {
+        SetLastError(ERROR_NO_ASSOCIATION);
+        return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(NoAssociation));
+    }
     SetLastError(ERROR_SUCCESS);
     return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(Started));
 }
