@@ -2,6 +2,7 @@
 
 #include "DEMO_InitForm.h"
 #include "DEMO_Texts.h"
+#include "vcl/AbruptEnd.h"
 #include "vcl/KeyFocus.h"
 #include "vcl/Registry.h"
 
@@ -160,6 +161,14 @@ TCopyEnd CopyContents(TComponent* Owner, TFileHandle& Source, const TSourceMark&
     TFileHandle TargetFile(CreateFileA(Target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!TargetFile) throw EFCreateError(Format("Cannot create file %s", {Target}));
+    // Should the program be ended before the copy is whole, without coming back here, the copy goes first, as
+    // on a stop: no truncated program is left to be started.
+    bool Whole = false;
+    TUndoAtAbruptEnd Incomplete([&] {
+        if (Whole) return;
+        TargetFile.Close();
+        DeleteFileA(Target.c_str());
+    });
     // The blocks of the whole copy are reserved before its first byte: the file system lays it out in one
     // piece, and each write only fills blocks that are there. The size grows with the copy as before, and
     // where nothing can be reserved (a file system without it, a disk too full) the copy goes on as before.
@@ -205,6 +214,7 @@ TCopyEnd CopyContents(TComponent* Owner, TFileHandle& Source, const TSourceMark&
         Error = E.Message();
         End = TCopyEnd::Failed;
     }
+    Whole = End == TCopyEnd::Complete;
     // Keys and clicks made while the copy took no input waited in the queue; acted on now, they would answer
     // the next message box or press an area unseen.
     Application->DiscardInput();

@@ -75,6 +75,7 @@ class LauncherE2E : public ::testing::Test {
                                          "WIN32_REGISTRY_ROOT=" + Registry.string(),
                                          "XDG_RUNTIME_DIR=" + (Root / "runtime").string(),
                                          "PATH=" + Bin.string() + ":" + std::getenv("PATH")};
+        Argv.insert(Argv.end(), LauncherEnv.begin(), LauncherEnv.end());
         Argv.insert(Argv.end(), Command.begin(), Command.end());
         Launcher = X->Start(Argv, (Root / "launcher.log").string());
         ASSERT_TRUE(WaitFor([&] { return Main().has_value(); }, 10000)) << ReadAll(Root / "launcher.log");
@@ -82,7 +83,22 @@ class LauncherE2E : public ::testing::Test {
         ASSERT_TRUE(WaitFor([&] { return X->Screenshot().Pixel(Left + Width / 2, Top + 5) != 0; }, 10000));
         if (PointerAway) X->Xdotool({"mousemove", "100", "100"});
     }
-    bool PointerAway = true; // Start moves the pointer off the launcher once it shows
+    bool PointerAway = true;              // Start moves the pointer off the launcher once it shows
+    std::vector<std::string> LauncherEnv; // more of the launcher's environment
+    // A libX11 as those before 1.7 are for the launcher: without XSetIOErrorExitHandler, so that Xlib ends
+    // the program once its I/O error handler returns. It is this system's own, that name made unfindable (one
+    // letter of it changed in the dynamic string table), first in the launcher's library path.
+    std::string XlibWithoutExitHandler() {
+        const fs::path Folder = Root / "xlib-1.6";
+        fs::create_directories(Folder);
+        std::string Library = ReadAll(SYSTEM_LIBX11);
+        const std::string Name("\0XSetIOErrorExitHandler\0", 24);
+        const size_t At = Library.find(Name);
+        EXPECT_NE(At, std::string::npos) << SYSTEM_LIBX11 << " exports no XSetIOErrorExitHandler";
+        if (At != std::string::npos) Library[At + Name.size() - 2] = 'X';
+        WriteAll(Folder / "libX11.so.6", Library);
+        return "LD_LIBRARY_PATH=" + Folder.string();
+    }
     // The first of the program's shown windows that Matches.
     std::optional<TWindowInfo> Find(const std::function<bool(const TWindowInfo&)>& Matches) {
         for (const auto& W : X->Windows())
@@ -368,11 +384,12 @@ TEST_F(LauncherE2E, WithoutProcTheTitleIsTheStartedProgramsName) {
 // A long copy (a large sparse package) started by a click leaves the desktop usable: another program can take
 // the pointer while it runs. A stop request during the copy (a signal, or the display's connection lost, as
 // when the session ends) ends it at the next chunk: the incomplete copy is deleted, nothing is registered or
-// started, and the launcher ends with 0.
+// started, and the launcher ends with 0, also with an Xlib that ends the program itself on a lost connection.
 TEST_F(LauncherE2E, ALongCopyHoldsNoPointerAndAStopRequestEndsItCleanly) {
     struct TCase {
         const char* Name;
         std::function<void()> Stop;
+        bool OldXlib = false;
     } Cases[] = {
         {"SIGTERM", [&] { Launcher.Signal(SIGTERM); }},
         {"SIGHUP", [&] { Launcher.Signal(SIGHUP); }},
@@ -380,6 +397,11 @@ TEST_F(LauncherE2E, ALongCopyHoldsNoPointerAndAStopRequestEndsItCleanly) {
          [&] {
              X->Helper({"kill-client", Main()->Id});
          }},
+        {"the connection lost, Xlib without an exit handler",
+         [&] {
+             X->Helper({"kill-client", Main()->Id});
+         },
+         true},
     };
     const fs::path Medium = ScriptMedium(true);
     fs::resize_file(Medium / "SetupDat/kvrx10d.pck", 8ull << 30);
@@ -387,6 +409,8 @@ TEST_F(LauncherE2E, ALongCopyHoldsNoPointerAndAStopRequestEndsItCleanly) {
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         fs::remove_all(Temp / "Rix7ins.tmp");
+        LauncherEnv.clear();
+        if (C.OldXlib) LauncherEnv.push_back(XlibWithoutExitHandler());
         Start(Medium, SETUP_PROGRAM);
         Press(200, 138);
         ASSERT_TRUE(WaitFor(
@@ -429,16 +453,24 @@ TEST_F(LauncherE2E, AStopWhileAnInstallBoxIsOpenRegistersAndStartsNothing) {
         const char* Name;
         bool CleanerMissing;
         std::function<void()> Stop;
+        bool OldXlib = false;
     } Cases[] = {
         {"SIGTERM, the cleaner missing", true, [&] { Launcher.Signal(SIGTERM); }},
         {"the connection lost, the cleaner missing", true,
          [&] {
              X->Helper({"kill-client", Main()->Id});
          }},
+        {"the connection lost, no run-once list, Xlib without an exit handler", false,
+         [&] {
+             X->Helper({"kill-client", Main()->Id});
+         },
+         true},
         {"SIGTERM, no run-once list", false, [&] { Launcher.Signal(SIGTERM); }},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
+        LauncherEnv.clear();
+        if (C.OldXlib) LauncherEnv.push_back(XlibWithoutExitHandler());
         fs::remove_all(Root / "medium");
         fs::remove_all(Temp / "Rix7ins.tmp");
         fs::remove_all(Registry);

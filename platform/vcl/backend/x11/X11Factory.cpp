@@ -2,6 +2,7 @@
 
 #include "X11Access.h"
 
+#include "vcl/AbruptEnd.h"
 #include "vcl/SysUtils.h"
 
 #include "X11Headers.h"
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -32,11 +34,24 @@ int IgnoreError(Display*, XErrorEvent*) {
 }
 
 // The connection is gone (the session ended): the event wait reports Terminate instead of Xlib ending us.
+// Xlib before 1.7 has no exit handler and ends the program with 1 once this returns; there the stop is
+// made here instead: what the work in progress would undo on it is undone, and the program ends with 0.
+bool GoesOnAfterLoss = false;
 int OnIOError(Display*) {
+    x11::Shared.DisplayLost = true;
+    if (!GoesOnAfterLoss) EndAbruptly(0);
     return 0;
 }
 void OnIOErrorExit(Display*, void*) {
     x11::Shared.DisplayLost = true;
+}
+
+// Looked up, not linked: the programs start with the libX11 of every supported system, 1.6 included.
+void TakeIOErrorExit(Display* D) {
+    using TSetExitHandler = void (*)(Display*, void (*)(Display*, void*), void*);
+    auto Set = reinterpret_cast<TSetExitHandler>(dlsym(RTLD_DEFAULT, "XSetIOErrorExitHandler"));
+    GoesOnAfterLoss = Set != nullptr;
+    if (Set) Set(D, OnIOErrorExit, nullptr);
 }
 
 void InstallSignals() {
@@ -92,7 +107,7 @@ TX11Backend::TX11Backend() {
     }
     XSetErrorHandler(IgnoreError);
     XSetIOErrorHandler(OnIOError);
-    XSetIOErrorExitHandler(FDisplay, OnIOErrorExit, nullptr);
+    TakeIOErrorExit(FDisplay);
     fcntl(ConnectionNumber(FDisplay), F_SETFD, FD_CLOEXEC);
     WidenSendBuffer(ConnectionNumber(FDisplay));
     FScreen = DefaultScreen(FDisplay);
