@@ -7,12 +7,23 @@
 cd -- "$(dirname -- "$0")" || exit 1
 [ -f Setup ] || { echo "autorun: no Setup in $(pwd)" >&2; exit 1; }
 
+# Why a program could not start: the first line of what its start said (the loader's reason, such as a library
+# or a function it needs missing, or the shell's). Asked by starting it once more without a display, so that a
+# start that works this time ends at once, and kept only when that start failed as well.
+reason=
+note_reason() { # program
+    [ -z "$reason" ] || return 0
+    said=$( (unset DISPLAY; exec "$1") 2>&1 </dev/null >/dev/null) && return 0
+    case $? in 126 | 127) reason=$(printf '%s\n' "$said" | sed -n 1p) ;; esac
+}
+
 # Without a run bit Setup cannot run here; with one it still may not: only the start tells. The shell answers
 # 126 or 127 when it could not start a program, and Setup itself ends with 0 or 1 (or a signal's 128 and more).
 if [ -x Setup ]; then
     status=0
     ./Setup || status=$?
     [ "$status" -ne 126 ] && [ "$status" -ne 127 ] && exit "$status"
+    note_reason ./Setup
 fi
 
 # The places for the copy, in turn: the user's runtime folder (private and on a file system that runs
@@ -35,12 +46,14 @@ for base in "${XDG_RUNTIME_DIR:-}" "$cache" "${TMPDIR:-/tmp}"; do
         status=0
         "$private/Setup" || status=$?
         [ "$status" -ne 126 ] && [ "$status" -ne 127 ] && exit "$status"
+        note_reason "$private/Setup"
     fi
     rm -rf -- "$private"
     private=
 done
 
 message="Setup cannot be started from the medium, nor from a copy in any of:${tried:- (no folder)}."
+[ -z "$reason" ] || message="$message Its start said: $reason"
 echo "autorun: $message" >&2
 # Started by the desktop, nobody reads standard error: say it in a window as well, with what is at hand.
 if command -v notify-send >/dev/null 2>&1; then
