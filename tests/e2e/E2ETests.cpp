@@ -7,10 +7,14 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #ifndef E2E_PROGRAM
@@ -364,22 +368,58 @@ TEST(E2EBusyBox, TheWatchStaysOverTheBlockedWindowsWhileTheBoxIsUp) {
     EXPECT_TRUE(WaitFor([&] { return Geometry(X.Helper({"cursor"})) != Watch; }, 5000)) << "put back";
 }
 
+// Without a server, and with one that takes the connection and never answers (a listener of the test's own
+// on the display's abstract socket), the program says one sentence on its standard error and ends with 1: at
+// once, or past the bound of the connection's set-up.
 TEST(E2ENoDisplay, OneSentenceOnStandardErrorAndExitCodeOne) {
-    // A display number that no server on this machine has taken.
-    int Number = 900;
-    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(Number)) ||
-           std::filesystem::exists("/tmp/.X" + std::to_string(Number) + "-lock"))
-        ++Number;
-    const std::string Display = ":" + std::to_string(Number);
-    // Its own log, should another run of the tests share the folder.
-    std::string Log =
-        std::string(::testing::TempDir()) + "e2e-nodisplay-" + std::to_string(getpid()) + ".log";
-    TProcess P({E2E_PROGRAM}, {"DISPLAY=" + Display}, Log);
-    EXPECT_EQ(P.Wait(10000), 1);
-    std::string Err = ReadFile(Log);
-    EXPECT_NE(Err.find("'" + Display + "'"), std::string::npos) << Err;
-    EXPECT_NE(Err.find("set DISPLAY"), std::string::npos) << Err;
-    EXPECT_EQ(std::count(Err.begin(), Err.end(), '\n'), 1) << Err;
-    std::filesystem::remove(Log);
+    struct TCase {
+        const char* Name;
+        const char* Program;
+        bool Listener;
+    } Cases[] = {
+        {"no server", E2E_PROGRAM, false},
+        {"a server that never answers the launcher", SETUP_PROGRAM, true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        // A display number that no server on this machine has taken; the listener's own where there is one.
+        int Number = 900;
+        int Listener = -1;
+        for (;; ++Number) {
+            const std::string Socket = "/tmp/.X11-unix/X" + std::to_string(Number);
+            if (std::filesystem::exists(Socket) ||
+                std::filesystem::exists("/tmp/.X" + std::to_string(Number) + "-lock"))
+                continue;
+            if (!C.Listener) break;
+            Listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            ASSERT_GE(Listener, 0);
+            sockaddr_un Address{};
+            Address.sun_family = AF_UNIX;
+            std::memcpy(Address.sun_path + 1, Socket.data(), Socket.size()); // abstract: a leading zero byte
+            const auto Length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + Socket.size());
+            if (bind(Listener, reinterpret_cast<sockaddr*>(&Address), Length) == 0 &&
+                listen(Listener, 4) == 0)
+                break;
+            close(Listener);
+            Listener = -1;
+        }
+        const std::string Display = ":" + std::to_string(Number);
+        // Its own log, should another run of the tests share the folder.
+        std::string Log =
+            std::string(::testing::TempDir()) + "e2e-nodisplay-" + std::to_string(getpid()) + ".log";
+        TProcess P({C.Program}, {"DISPLAY=" + Display}, Log);
+        EXPECT_EQ(P.Wait(20000), 1);
+        std::string Err = ReadFile(Log);
+        EXPECT_NE(Err.find("Cannot open the X display '" + Display + "'"), std::string::npos) << Err;
+        EXPECT_NE(Err.find("set DISPLAY"), std::string::npos) << Err;
+        EXPECT_EQ(std::count(Err.begin(), Err.end(), '\n'), 1) << Err;
+        std::filesystem::remove(Log);
+        if (Listener >= 0) {
+            const int Taken = accept(Listener, nullptr, nullptr);
+            EXPECT_GE(Taken, 0) << "the program connected to the listener";
+            if (Taken >= 0) close(Taken);
+            close(Listener);
+        }
+    }
 }
 } // namespace

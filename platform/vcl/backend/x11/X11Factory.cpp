@@ -14,6 +14,8 @@
 #include <ctime>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -78,6 +80,55 @@ void WidenSendBuffer(int Fd) {
     setsockopt(Fd, SOL_SOCKET, SO_SNDBUF, &Size, sizeof Size);
 }
 
+std::string NoDisplayMessage(const char* Name) {
+    if (!Name || !*Name)
+        return "Cannot open the X display: DISPLAY is not set; start the program inside an X session or set "
+               "DISPLAY.";
+    return std::string("Cannot open the X display '") + Name +
+           "' (DISPLAY): start the program inside an X session or set DISPLAY.";
+}
+
+// A server that takes the connection and never answers it would keep XOpenDisplay waiting for ever, and only
+// a signal ends that wait. Past the bound the program ends as without a display: the same sentence on its
+// error output, and 1. The handler may only write and end the process (the wait may hold any lock).
+constexpr unsigned SetUpSeconds = 5;
+const char* NoAnswerText = nullptr;
+std::size_t NoAnswerLength = 0;
+void OnNoAnswer(int) {
+    [[maybe_unused]] auto N = write(STDERR_FILENO, NoAnswerText, NoAnswerLength);
+    _exit(1);
+}
+
+// Armed while the connection is made.
+class TSetUpBound {
+  public:
+    explicit TSetUpBound(const std::string& Message) : FLine(Message + "\n") {
+        NoAnswerText = FLine.data();
+        NoAnswerLength = FLine.size();
+        struct sigaction Action {};
+        Action.sa_handler = OnNoAnswer;
+        sigemptyset(&Action.sa_mask);
+        sigaction(SIGALRM, &Action, &FSaved);
+        sigset_t Alarm;
+        sigemptyset(&Alarm);
+        sigaddset(&Alarm, SIGALRM);
+        pthread_sigmask(SIG_UNBLOCK, &Alarm, &FSavedMask);
+        alarm(SetUpSeconds);
+    }
+    ~TSetUpBound() {
+        alarm(0);
+        pthread_sigmask(SIG_SETMASK, &FSavedMask, nullptr);
+        sigaction(SIGALRM, &FSaved, nullptr);
+    }
+    TSetUpBound(const TSetUpBound&) = delete;
+    TSetUpBound& operator=(const TSetUpBound&) = delete;
+
+  private:
+    std::string FLine;
+    struct sigaction FSaved {};
+    sigset_t FSavedMask{};
+};
+
 int ReadDpi(Display* D) {
     const char* Resources = XResourceManagerString(D);
     if (!Resources) return 96;
@@ -95,16 +146,12 @@ int ReadDpi(Display* D) {
 } // namespace
 
 TX11Backend::TX11Backend() {
-    const char* Name = std::getenv("DISPLAY");
-    FDisplay = OpenDisplay();
-    if (!FDisplay) {
-        if (!Name || !*Name)
-            throw Exception(
-                "Cannot open the X display: DISPLAY is not set; start the program inside an X session "
-                "or set DISPLAY.");
-        throw Exception(std::string("Cannot open the X display '") + Name +
-                        "' (DISPLAY): start the program inside an X session or set DISPLAY.");
+    const std::string NoDisplay = NoDisplayMessage(std::getenv("DISPLAY"));
+    {
+        TSetUpBound Bound(NoDisplay);
+        FDisplay = OpenDisplay();
     }
+    if (!FDisplay) throw Exception(NoDisplay);
     XSetErrorHandler(IgnoreError);
     XSetIOErrorHandler(OnIOError);
     TakeIOErrorExit(FDisplay);
