@@ -316,6 +316,77 @@ TEST_F(TBackendTest, TheSessionsEndEndsAnOpenMessageBox) {
     EXPECT_EQ(E.Kind, TBackendEvent::Terminate);
 }
 
+// A box belongs to the program's front window, the progress window while it shows, else the launcher, and
+// comes up above it and the program's other windows, also while another program's window is in front (a box
+// under them would leave the disabled launcher looking hung).
+TEST_F(TBackendTest, AMessageBoxBelongsToTheProgramsFrontWindowAndLiesAboveIt) {
+    TNativeWindow Launcher = Make(TWindowKind::Normal, Bounds(100, 100, 401, 201));
+    TNativeWindow Progress = Make(TWindowKind::StayOnTop, Bounds(183, 176, 234, 49), Launcher);
+    B->ShowWindow(Launcher, true);
+    HWND Other = CreateWindowExW(0, L"STATIC", L"another program", WS_POPUP | WS_VISIBLE, 0, 0, 600, 400,
+                                 nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(Other, nullptr);
+    const DWORD Thread = GetCurrentThreadId();
+    // Above: the box comes before the window in the z-order, from the top.
+    const auto Above = [](HWND Upper, HWND Lower) {
+        for (HWND W = GetWindow(Upper, GW_HWNDNEXT); W; W = GetWindow(W, GW_HWNDNEXT))
+            if (W == Lower) return true;
+        return false;
+    };
+    struct TCase {
+        const char* Name;
+        bool ProgressShown;
+        bool OtherInFront;
+        TNativeWindow Owner;
+    } Cases[] = {
+        {"the progress window, another program in front", true, true, Progress},
+        {"the launcher, another program in front", false, true, Launcher},
+        {"the progress window over the active launcher", true, false, Progress},
+    };
+    for (const TCase& C : Cases) {
+        B->ShowWindow(Progress, C.ProgressShown);
+        if (C.OtherInFront) {
+            SetForegroundWindow(Other);
+            Drain();
+            ASSERT_EQ(GetForegroundWindow(), Other) << C.Name;
+        } else {
+            B->ActivateWindow(Launcher);
+            Drain();
+        }
+        HWND Box = nullptr, BoxOwner = nullptr;
+        bool AboveOwner = false, AboveLauncher = false, AboveProgress = false, Visible = false;
+        std::thread System([&] {
+            const auto FindBox = [](HWND Candidate, LPARAM Found) -> BOOL {
+                wchar_t Class[16] = {};
+                GetClassNameW(Candidate, Class, 16);
+                if (std::wstring(Class) != L"#32770" || !IsWindowVisible(Candidate)) return TRUE;
+                *reinterpret_cast<HWND*>(Found) = Candidate;
+                return FALSE;
+            };
+            for (int I = 0; I < 500 && !Box; ++I) {
+                EnumThreadWindows(Thread, FindBox, reinterpret_cast<LPARAM>(&Box));
+                if (!Box) Sleep(10);
+            }
+            if (!Box) return;
+            Visible = IsWindowVisible(Box);
+            BoxOwner = GetWindow(Box, GW_OWNER);
+            AboveOwner = BoxOwner && Above(Box, BoxOwner);
+            AboveLauncher = Above(Box, H(Launcher));
+            AboveProgress = Above(Box, H(Progress));
+            PostMessageW(Box, WM_COMMAND, IDOK, 0);
+        });
+        B->NativeMessageBox("Stream read error", "Setup", 0, B->ActiveWindow());
+        System.join();
+        ASSERT_NE(Box, nullptr) << C.Name << ": no box";
+        EXPECT_TRUE(Visible) << C.Name;
+        EXPECT_EQ(BoxOwner, H(C.Owner)) << C.Name;
+        EXPECT_TRUE(AboveOwner) << C.Name;
+        EXPECT_TRUE(AboveLauncher) << C.Name;
+        EXPECT_TRUE(AboveProgress || !C.ProgressShown) << C.Name;
+    }
+    DestroyWindow(Other);
+}
+
 TEST_F(TBackendTest, WaitingUntilTheDeadlineTakesNoProcessorTime) {
     Make(TWindowKind::Normal, Bounds(0, 0, 10, 10));
     Drain();

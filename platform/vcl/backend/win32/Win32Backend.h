@@ -80,6 +80,7 @@ class TWin32Backend final : public TBackend {
 
     // Windows (Win32Windows.cpp).
     TWin* Find(HWND H);
+    HWND FrontWindow();
     void PaintFromSurface(HWND H, TWin& Win);
     void FreeSurface(TWin& Win);
     void UpdateApplicationWindow(bool Showing = false);

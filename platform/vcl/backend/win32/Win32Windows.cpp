@@ -104,6 +104,15 @@ TNativeWindow TWin32Backend::ActiveWindow() {
     return Find(H) || (H && H == FApplication) ? reinterpret_cast<TNativeWindow>(H) : 0;
 }
 
+// The highest of the program's visible windows in the z-order, hints aside; null when none shows.
+HWND TWin32Backend::FrontWindow() {
+    for (HWND H = GetTopWindow(nullptr); H; H = GetWindow(H, GW_HWNDNEXT)) {
+        TWin* Win = Find(H);
+        if (Win && Win->Kind != TWindowKind::Hint && IsWindowVisible(H)) return H;
+    }
+    return nullptr;
+}
+
 void TWin32Backend::SetApplicationTitle(const std::string& Title) {
     SetWindowTextW(FApplication, WideFromCp1250(Title).c_str());
 }
