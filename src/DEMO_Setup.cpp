@@ -121,14 +121,19 @@ bool SameFileTime(const FILETIME& A, const FILETIME& B) {
     return A.dwLowDateTime == B.dwLowDateTime && A.dwHighDateTime == B.dwHighDateTime;
 }
 
+} // namespace
+
 // The very file as one writer left it. A file's index alone is not enough: once the file is deleted, the
 // next file made may get its index (Linux file systems and FAT reuse them), and another launcher's copy of
-// the same name would pass for this one.
+// the same name would pass for this one but for its later creation time. The last-write time is no part of
+// it: the copy's is taken while its handle is open, and Windows settles a file's times only when the handles
+// that wrote it are closed.
 bool SameWrite(const BY_HANDLE_FILE_INFORMATION& A, const BY_HANDLE_FILE_INFORMATION& B) {
     return SameFile(A, B) && A.nFileSizeHigh == B.nFileSizeHigh && A.nFileSizeLow == B.nFileSizeLow &&
-           SameFileTime(A.ftCreationTime, B.ftCreationTime) &&
-           SameFileTime(A.ftLastWriteTime, B.ftLastWriteTime);
+           SameFileTime(A.ftCreationTime, B.ftCreationTime);
 }
+
+namespace {
 
 // A name of the file removed (or added) moves its change time too, but not its contents: an open source whose
 // name is deleted reads on to its end, whole.

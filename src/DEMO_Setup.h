@@ -45,3 +45,6 @@ class TDEMOAutorunF : public TForm {
 };
 
 AnsiString InstallErrorTitle();
+
+// Whether a file is still the one that a writer left (A and B as GetFileInformationByHandle tells them).
+bool SameWrite(const BY_HANDLE_FILE_INFORMATION& A, const BY_HANDLE_FILE_INFORMATION& B);

@@ -471,6 +471,52 @@ TEST_F(TDEMOAutorunFTest, ASetupProgramThatCannotStartLeavesNothingBehind) {
     EXPECT_TRUE(WaitForFile(Root / "kvrx10d.started"));
 }
 
+// A copy is still the install's own when only its last-write time moved (Windows settles it when the copy's
+// handle closes, after it was noted); another file is never taken for it, even one at the same index.
+TEST(SameWriteTest, OnlyAnotherFileOrContentsTellACopyApart) {
+    const BY_HANDLE_FILE_INFORMATION Made{
+        FILE_ATTRIBUTE_NORMAL, {100, 7}, {300, 7}, {200, 7}, 0xABCD, 0, 4096, 1, 0, 42};
+    struct TCase {
+        const char* Name;
+        std::function<void(BY_HANDLE_FILE_INFORMATION&)> Change;
+        bool Same;
+    } Cases[] = {
+        {"as noted", [](auto&) {}, true},
+        {"its last-write time settled at the close", [](auto& F) { F.ftLastWriteTime.dwLowDateTime += 5000; },
+         true},
+        {"read since", [](auto& F) { F.ftLastAccessTime.dwHighDateTime += 1; }, true},
+        {"another file of the same size", [](auto& F) { F.nFileIndexLow = 43; }, false},
+        {"another file, its index reused", [](auto& F) { F.ftCreationTime.dwLowDateTime += 1; }, false},
+        {"a file on another volume", [](auto& F) { F.dwVolumeSerialNumber = 0xABCE; }, false},
+        {"cut short", [](auto& F) { F.nFileSizeLow = 4095; }, false},
+        {"4 GiB longer", [](auto& F) { F.nFileSizeHigh = 1; }, false},
+    };
+    for (const TCase& C : Cases) {
+        BY_HANDLE_FILE_INFORMATION Now = Made;
+        C.Change(Now);
+        EXPECT_EQ(SameWrite(Now, Made), C.Same) << C.Name;
+    }
+}
+
+// The same on real files: a file deleted and made again under its name, at the same size, is another.
+TEST_F(TDEMOAutorunFTest, AFileReplacedAtTheSameSizeIsAnotherWrite) {
+    const fs::path Path = Root / "copy.exe";
+    const auto Mark = [&] {
+        WriteAll(Path, std::string(4096, 'x'));
+        HANDLE F = CreateFileA(Path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        BY_HANDLE_FILE_INFORMATION Info{};
+        EXPECT_TRUE(GetFileInformationByHandle(F, &Info));
+        CloseHandle(F);
+        return Info;
+    };
+    const BY_HANDLE_FILE_INFORMATION First = Mark();
+    fs::remove(Path);
+    const BY_HANDLE_FILE_INFORMATION Second = Mark();
+    EXPECT_TRUE(SameWrite(First, First));
+    EXPECT_FALSE(SameWrite(Second, First));
+}
+
 // A stop request (a signal, the display lost, the session ending) while a box of the install is open ends the
 // box and the launcher's run, and the sequence registers and starts nothing after it: for the system's box
 // and for the toolkit's own, which the X11 back end shows.
