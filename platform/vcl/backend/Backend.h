@@ -140,7 +140,9 @@ class TBackend : public TTextEngine {
                                     int /*Focused*/) {}
 
     // A native message box where the window system has one. Returns false when it has none and the toolkit
-    // is to show its own. Icon: 0 none, 0x10 stop (MB_ICONSTOP).
+    // is to show its own. Icon: 0 none, 0x10 stop (MB_ICONSTOP). Owner: the active window, 0 when none of
+    // ours is; the box comes over the program's front window all the same (the user must see it to answer
+    // it).
     virtual bool NativeMessageBox(const std::string& /*Text*/, const std::string& /*Caption*/,
                                   unsigned /*Icon*/, TNativeWindow /*Owner*/) {
         return false;
