@@ -25,8 +25,9 @@ bool StagingFolderExists(const AnsiString& Path) {
     DWORD Attributes = GetFileAttributesA(Path.c_str());
     if (Attributes == INVALID_FILE_ATTRIBUTES || !(Attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
     if (Attributes & FILE_ATTRIBUTE_REPARSE_POINT)
-        throw Exception(Format(Texts::StagingFolderIsLink, {Path}));
-    if (!FolderIsUsersOwn(Path.c_str())) throw Exception(Format(Texts::StagingFolderNotOwn, {Path}));
+        throw Exception(Format(Texts::StagingFolderIsLink, {SystemText(Path)}));
+    if (!FolderIsUsersOwn(Path.c_str()))
+        throw Exception(Format(Texts::StagingFolderNotOwn, {SystemText(Path)}));
     return true;
 }
 
@@ -165,7 +166,7 @@ TCopyEnd CopyContents(TComponent* Owner, TFileHandle& Source, const TSourceMark&
 
     TFileHandle TargetFile(CreateFileA(Target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!TargetFile) throw EFCreateError(Format("Cannot create file %s", {Target}));
+    if (!TargetFile) throw EFCreateError(Format("Cannot create file %s", {SystemText(Target)}));
     // Should the program be ended before the copy is whole, without coming back here, the copy goes first, as
     // on a stop: no truncated program is left to be started.
     bool Whole = false;
@@ -302,7 +303,7 @@ bool TDEMOAutorunF::CopyPackage(const AnsiString& SourceStem, const AnsiString& 
     AnsiString Source = SourceStem + SourceExt;
     if (!FileExists(Source)) {
         Busy.Restore();
-        ShowInstallError(3, Source);
+        ShowInstallError(3, SystemText(Source));
         return false;
     }
 
@@ -311,7 +312,7 @@ bool TDEMOAutorunF::CopyPackage(const AnsiString& SourceStem, const AnsiString& 
         CreateFileA(Source.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     TSourceMark Mark;
     if (!SourceFile || GetFileType(SourceFile.Get()) != FILE_TYPE_DISK || !MarkSource(SourceFile.Get(), Mark))
-        throw EFOpenError(Format("Cannot open file %s", {Source}));
+        throw EFOpenError(Format("Cannot open file %s", {SystemText(Source)}));
 
     // The size in full: the high part tells sources of 4 GiB and more apart.
     LONG StartHigh = 0, EndHigh = 0;
@@ -330,7 +331,7 @@ bool TDEMOAutorunF::CopyPackage(const AnsiString& SourceStem, const AnsiString& 
     if (Ending == TCopyEnd::Stopped || (Ending == TCopyEnd::Failed && Application->StopRequested())) Abort();
     // The copy's own end decides, not whether a file of that name is there afterwards.
     if (Ending != TCopyEnd::Complete || !FileExists(Target)) {
-        ShowInstallError(0, Kept ? Format(Texts::IncompleteCopyKept, {Target}) : "");
+        ShowInstallError(0, Kept ? Format(Texts::IncompleteCopyKept, {SystemText(Target)}) : "");
         return false;
     }
     FInstallDir = Folder + "\\";
@@ -361,7 +362,8 @@ void TDEMOAutorunF::InstallDemo() {
             Registry.CloseKey();
         } else {
             // Not an error that stops the install: the setup program is started all the same.
-            ShowPlainMessage(Format(Texts::CleanerNotRegistered, {GetTempDir() + StagingFolderName}));
+            ShowPlainMessage(
+                Format(Texts::CleanerNotRegistered, {SystemText(GetTempDir() + StagingFolderName)}));
         }
     }
     AnsiString CommandLine = "\"" + FInstallDir + FPackageName + "\"";
@@ -370,7 +372,7 @@ void TDEMOAutorunF::InstallDemo() {
         DWORD Reason = GetLastError();
         AnsiString Program = FInstallDir + FPackageName + ".exe";
         WithdrawInstall(RunOnceRoot);
-        throw Exception(Format(Texts::CannotStart, {Program, SysErrorMessage(Reason, Program)}));
+        throw Exception(Format(Texts::CannotStart, {SystemText(Program), SysErrorMessage(Reason, Program)}));
     }
     Close();
 }

@@ -229,11 +229,13 @@ AnsiString TApplication::Title() const {
         if (Path.size() >= 32768) return ""; // longer than any path the system gives
         Path.resize(Path.size() * 2);
     }
-    return TitleFromPath(Path);
+    return SystemText(TitleFromPath(Path));
 }
 
 AnsiString ErrorDisplayText(const AnsiString& Message) {
-    if (!Message.empty() && static_cast<unsigned char>(Message.back()) > '.') return Message + ".";
+    // Judged by the last letter shown: a system's text at the end ends in its mark.
+    const size_t Last = Message.find_last_not_of(std::string{SystemTextStart, SystemTextEnd});
+    if (Last != AnsiString::npos && static_cast<unsigned char>(Message[Last]) > '.') return Message + ".";
     return Message;
 }
 

@@ -108,7 +108,7 @@ extern TApplication* Application;
 // The plain message box: the text unchanged, the application title as caption, no icon, one OK button.
 void ShowPlainMessage(const AnsiString& Text);
 // The text the general error display shows for a message: "." appended when the message is not empty and
-// its last byte, unsigned, is above "." (0x2E).
+// its last byte, unsigned and the marks of a system's text aside, is above "." (0x2E).
 AnsiString ErrorDisplayText(const AnsiString& Message);
 // The title rule for a program path.
 AnsiString TitleFromPath(const AnsiString& Path);

@@ -1,6 +1,8 @@
 #include "vcl/SysUtils.h"
 #include "win32/Win32.h"
 
+#include <algorithm>
+
 namespace {
 
 bool IsDigit(char C) {
@@ -40,6 +42,17 @@ AnsiString SysErrorMessage(unsigned Code, const AnsiString& Subject) {
     while (Length > 0 && (Text[Length - 1] == '\r' || Text[Length - 1] == '\n' || Text[Length - 1] == ' '))
         --Length;
     AnsiString Filled;
-    if (Length > 0 && FillInserts(AnsiString(Text, Length), Subject, Filled)) return Filled;
+    if (Length > 0 && FillInserts(AnsiString(Text, Length), Subject, Filled)) return SystemText(Filled);
     return Format("System error %d", {static_cast<long long>(Code)});
+}
+
+AnsiString SystemText(const AnsiString& Text) {
+    static const bool Differs = GetACP() != 1250;
+    if (!Differs ||
+        std::all_of(Text.begin(), Text.end(), [](char C) { return static_cast<unsigned char>(C) < 0x80; }))
+        return Text;
+    AnsiString Marked(1, SystemTextStart);
+    for (char C : Text)
+        if (C != SystemTextStart && C != SystemTextEnd) Marked += C;
+    return Marked + SystemTextEnd;
 }

@@ -77,3 +77,21 @@ AnsiString InOutErrorMessage(int Code);
 // Some descriptions name the file concerned by an insert ("%1 is not a valid Win32 application."): Subject
 // fills it. A description with an insert that nothing fills is not shown half-made: "System error %d" is.
 AnsiString SysErrorMessage(unsigned Code, const AnsiString& Subject = AnsiString());
+
+// A text from the system (a path, the system's words) to be put into a message: it is in the system's ANSI
+// code page, which need not be the program's. Where the two differ, it is marked (SystemTextStart, the text,
+// SystemTextEnd) for the back end to convert as the system's; elsewhere, and in plain ASCII, it is left as it
+// is.
+AnsiString SystemText(const AnsiString& Text);
+constexpr char SystemTextStart = '\x0E', SystemTextEnd = '\x0F'; // shift out, shift in
+// Hands each part of a text to Part in turn, with whether it is the system's; the marks are no part of any.
+template <typename F> void ForEachTextPart(std::string_view Text, F Part) {
+    bool System = false;
+    size_t Start = 0;
+    for (size_t I = 0; I <= Text.size(); ++I) {
+        if (I < Text.size() && Text[I] != SystemTextStart && Text[I] != SystemTextEnd) continue;
+        if (I > Start) Part(Text.substr(Start, I - Start), System);
+        if (I < Text.size()) System = Text[I] == SystemTextStart;
+        Start = I + 1;
+    }
+}

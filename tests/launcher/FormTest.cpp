@@ -19,6 +19,7 @@ TEST(TitleRule, ProgramFileNames) {
 }
 
 TEST(ErrorDisplayRule, FullStopAppendedAboveTheFullStop) {
+    const AnsiString Path = SystemTextStart + AnsiString("C:\\S\xF8ren") + SystemTextEnd;
     const std::pair<AnsiString, AnsiString> Cases[] = {
         {"Cannot open file x", "Cannot open file x."},
         {"I/O error 7", "I/O error 7."},
@@ -31,6 +32,11 @@ TEST(ErrorDisplayRule, FullStopAppendedAboveTheFullStop) {
         {"a,", "a,"},
         {"it'", "it'"},
         {"", ""},
+        // A system's text at the end is judged by its last letter, not by its mark.
+        {"Cannot create file " + Path, "Cannot create file " + Path + "."},
+        {SystemTextStart + AnsiString("Done.") + SystemTextEnd,
+         SystemTextStart + AnsiString("Done.") + SystemTextEnd},
+        {AnsiString{SystemTextStart, SystemTextEnd}, AnsiString{SystemTextStart, SystemTextEnd}},
     };
     for (const auto& [Message, Shown] : Cases)
         EXPECT_EQ(ErrorDisplayText(Message), Shown) << Message;

@@ -2,6 +2,7 @@
 // pixels presented and painted again from the kept copy, message translation, the wait, text and the pointer.
 
 #include "vcl/backend/Backend.h"
+#include "vcl/SysUtils.h"
 #include "win32/Win32.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,22 @@ class TBackendTest : public ::testing::Test {
         return W;
     }
     static HWND H(TNativeWindow W) { return reinterpret_cast<HWND>(W); }
+    // The system's message box that the thread shows, once it is visible (waited for up to 5 s), or null.
+    static HWND ShownBox(DWORD Thread) {
+        const auto FindBox = [](HWND Candidate, LPARAM Found) -> BOOL {
+            wchar_t Class[16] = {};
+            GetClassNameW(Candidate, Class, 16);
+            if (std::wstring(Class) != L"#32770" || !IsWindowVisible(Candidate)) return TRUE;
+            *reinterpret_cast<HWND*>(Found) = Candidate;
+            return FALSE;
+        };
+        HWND Box = nullptr;
+        for (int I = 0; I < 500 && !Box; ++I) {
+            EnumThreadWindows(Thread, FindBox, reinterpret_cast<LPARAM>(&Box));
+            if (!Box) Sleep(10);
+        }
+        return Box;
+    }
     // Takes every event until none is left, waiting a little for the window system's answers.
     std::vector<TBackendEvent> Drain() {
         std::vector<TBackendEvent> Out;
@@ -354,21 +371,10 @@ TEST_F(TBackendTest, AMessageBoxBelongsToTheProgramsFrontWindowAndLiesAboveIt) {
             Drain();
         }
         HWND Box = nullptr, BoxOwner = nullptr;
-        bool AboveOwner = false, AboveLauncher = false, AboveProgress = false, Visible = false;
+        bool AboveOwner = false, AboveLauncher = false, AboveProgress = false;
         std::thread System([&] {
-            const auto FindBox = [](HWND Candidate, LPARAM Found) -> BOOL {
-                wchar_t Class[16] = {};
-                GetClassNameW(Candidate, Class, 16);
-                if (std::wstring(Class) != L"#32770" || !IsWindowVisible(Candidate)) return TRUE;
-                *reinterpret_cast<HWND*>(Found) = Candidate;
-                return FALSE;
-            };
-            for (int I = 0; I < 500 && !Box; ++I) {
-                EnumThreadWindows(Thread, FindBox, reinterpret_cast<LPARAM>(&Box));
-                if (!Box) Sleep(10);
-            }
+            Box = ShownBox(Thread);
             if (!Box) return;
-            Visible = IsWindowVisible(Box);
             BoxOwner = GetWindow(Box, GW_OWNER);
             AboveOwner = BoxOwner && Above(Box, BoxOwner);
             AboveLauncher = Above(Box, H(Launcher));
@@ -377,14 +383,59 @@ TEST_F(TBackendTest, AMessageBoxBelongsToTheProgramsFrontWindowAndLiesAboveIt) {
         });
         B->NativeMessageBox("Stream read error", "Setup", 0, B->ActiveWindow());
         System.join();
-        ASSERT_NE(Box, nullptr) << C.Name << ": no box";
-        EXPECT_TRUE(Visible) << C.Name;
+        ASSERT_NE(Box, nullptr) << C.Name << ": no box shown";
         EXPECT_EQ(BoxOwner, H(C.Owner)) << C.Name;
         EXPECT_TRUE(AboveOwner) << C.Name;
         EXPECT_TRUE(AboveLauncher) << C.Name;
         EXPECT_TRUE(AboveProgress || !C.ProgressShown) << C.Name;
     }
     DestroyWindow(Other);
+}
+
+// The program's own texts are Windows-1250, and the system's texts in a message (a path, its words) are in
+// the system's ANSI code page: the box shows each part in its own, as its caption does.
+TEST_F(TBackendTest, AMessageBoxShowsEachPartInItsOwnCodePage) {
+    if (GetACP() == 1250) GTEST_SKIP() << "the system's code page is the program's here";
+    // A name that this code page spells and Windows-1250 spells otherwise (S\xF8ren as "Sřren").
+    std::wstring Name;
+    std::string Spelled;
+    for (const wchar_t* Candidate : {L"S\x00F8ren", L"\x0418\x0432\x0430\x043D", L"\x00C5se"}) {
+        char Bytes[16] = {};
+        BOOL Lossy = FALSE;
+        const int N = WideCharToMultiByte(CP_ACP, 0, Candidate, -1, Bytes, sizeof Bytes, nullptr, &Lossy);
+        if (N > 1 && !Lossy) {
+            Name = Candidate;
+            Spelled.assign(Bytes, static_cast<size_t>(N - 1));
+            break;
+        }
+    }
+    if (Name.empty()) GTEST_SKIP() << "no test name in this code page (" << GetACP() << ")";
+    TNativeWindow W = Make(TWindowKind::Normal, Bounds(100, 100, 401, 201));
+    B->ShowWindow(W, true);
+    Drain();
+    const DWORD Thread = GetCurrentThreadId();
+    std::wstring Text, Caption;
+    std::thread System([&] {
+        const HWND Box = ShownBox(Thread);
+        if (!Box) return;
+        wchar_t Buffer[512] = {};
+        GetDlgItemTextW(Box, 0xFFFF, Buffer, 512); // the box's text
+        Text = Buffer;
+        GetWindowTextW(Box, Buffer, 512);
+        Caption = Buffer;
+        PostMessageW(Box, WM_COMMAND, IDOK, 0);
+    });
+    const std::string Path = "C:\\users\\" + Spelled + "\\Temp\\Rix7ins.tmp\\kvrx10d.exe";
+    B->NativeMessageBox(Format("Instala\xE8n\xED program %s nelze spustit: %s.",
+                               {SystemText(Path), SystemText("\xC8" + Spelled)}),
+                        SystemText(Spelled), 0, W);
+    System.join();
+    const std::wstring WidePath = L"C:\\users\\" + Name + L"\\Temp\\Rix7ins.tmp\\kvrx10d.exe";
+    std::wstring Capital(1, L'\0'); // 0xC8 in this code page
+    MultiByteToWideChar(CP_ACP, 0, "\xC8", 1, Capital.data(), 1);
+    EXPECT_EQ(Text,
+              L"Instala\x010Dn\x00ED program " + WidePath + L" nelze spustit: " + Capital + Name + L".");
+    EXPECT_EQ(Caption, Name);
 }
 
 TEST_F(TBackendTest, WaitingUntilTheDeadlineTakesNoProcessorTime) {

@@ -127,3 +127,7 @@ bool EndsWithNoCase(std::string_view Text, std::string_view Tail) {
 }
 
 } // namespace Posix
+
+UINT WINAPI GetACP() {
+    return 1250;
+}

@@ -127,7 +127,7 @@ class TWin32Accessible final : public IAccessible {
         if (!IsChild(Child)) return FStd->get_accName(Child, Name);
         const TAccessibleItem* I = Item(Child);
         if (!I || !Name) return E_INVALIDARG;
-        *Name = Api().AllocString(WideFromCp1250(I->Name).c_str());
+        *Name = Api().AllocString(WideFromText(I->Name).c_str());
         return *Name ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT Child, BSTR* Value) override {
@@ -135,7 +135,7 @@ class TWin32Accessible final : public IAccessible {
         const TAccessibleItem* I = Item(Child);
         if (Value) *Value = nullptr;
         if (!I || !Value || I->Role != TAccessibleRole::ProgressBar) return DISP_E_MEMBERNOTFOUND;
-        *Value = Api().AllocString(WideFromCp1250(Percent(*I)).c_str());
+        *Value = Api().AllocString(WideFromText(Percent(*I)).c_str());
         return *Value ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT Child, BSTR* Text) override {

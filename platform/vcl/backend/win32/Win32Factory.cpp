@@ -138,7 +138,7 @@ bool TWin32Backend::NativeMessageBox(const std::string& Text, const std::string&
     UINT Style = MB_OK | (Icon & 0xF0) | (OwnerWindow ? MB_APPLMODAL : MB_TASKMODAL) | MB_SETFOREGROUND;
     ::ReleaseCapture();
     FCapture = nullptr;
-    MessageBoxW(OwnerWindow, WideFromCp1250(Text).c_str(), WideFromCp1250(Caption).c_str(), Style);
+    MessageBoxW(OwnerWindow, WideFromText(Text).c_str(), WideFromText(Caption).c_str(), Style);
     return true;
 }
 

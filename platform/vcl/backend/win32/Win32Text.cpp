@@ -4,13 +4,20 @@
 
 #include <algorithm>
 
-std::wstring WideFromCp1250(const std::string& Text) {
-    if (Text.empty()) return {};
-    const int Size = static_cast<int>(Text.size());
-    const int N = MultiByteToWideChar(1250, 0, Text.data(), Size, nullptr, 0);
-    if (N <= 0) return std::wstring(Text.begin(), Text.end());
-    std::wstring Wide(static_cast<size_t>(N), L'\0');
-    MultiByteToWideChar(1250, 0, Text.data(), Size, Wide.data(), N);
+std::wstring WideFromText(const std::string& Text) {
+    std::wstring Wide;
+    ForEachTextPart(Text, [&](std::string_view Part, bool System) {
+        const UINT CodePage = System ? CP_ACP : 1250;
+        const int Size = static_cast<int>(Part.size());
+        const int N = MultiByteToWideChar(CodePage, 0, Part.data(), Size, nullptr, 0);
+        if (N <= 0) {
+            Wide.append(Part.begin(), Part.end());
+            return;
+        }
+        const size_t At = Wide.size();
+        Wide.resize(At + static_cast<size_t>(N));
+        MultiByteToWideChar(CodePage, 0, Part.data(), Size, Wide.data() + At, N);
+    });
     return Wide;
 }
 
@@ -37,7 +44,7 @@ HFONT TWin32Text::FontFor(const TFontSpec& Font) {
     if (auto It = FFonts.find(Key); It != FFonts.end()) return It->second;
     HFONT F = CreateFontW(Font.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                          DEFAULT_PITCH | FF_DONTCARE, WideFromCp1250(Font.Name).c_str());
+                          DEFAULT_PITCH | FF_DONTCARE, WideFromText(Font.Name).c_str());
     if (!F) throw Exception("The font \"" + Font.Name + "\" cannot be made");
     FFonts.emplace(Key, F);
     return F;
@@ -49,7 +56,7 @@ TSize TWin32Text::Measure(const TFontSpec& Font, const std::string& Text) {
     TEXTMETRICW Metrics{};
     GetTextMetricsW(DC, &Metrics);
     SIZE Extent{0, 0};
-    const std::wstring Wide = WideFromCp1250(Text);
+    const std::wstring Wide = WideFromText(Text);
     if (!Wide.empty()) GetTextExtentPoint32W(DC, Wide.c_str(), static_cast<int>(Wide.size()), &Extent);
     SelectObject(DC, Old);
     return {static_cast<int>(Extent.cx), static_cast<int>(Metrics.tmHeight)};
@@ -81,7 +88,7 @@ void TWin32Text::Draw(TPixelBuffer& Target, const TRect& Clip, TPoint Origin, co
     HGDIOBJ OldFont = SelectObject(DC, FontFor(Font));
     std::fill_n(static_cast<std::uint32_t*>(Bits), static_cast<size_t>(Box.Width()) * Box.Height(), 0u);
     SetTextColor(DC, RGB(255, 255, 255));
-    const std::wstring Wide = WideFromCp1250(Text);
+    const std::wstring Wide = WideFromText(Text);
     ExtTextOutW(DC, Origin.X - Box.Left, Origin.Y - Box.Top, 0, nullptr, Wide.c_str(),
                 static_cast<UINT>(Wide.size()), nullptr);
     GdiFlush();

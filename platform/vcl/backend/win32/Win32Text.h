@@ -9,8 +9,9 @@
 #include <map>
 #include <string>
 
-// The program's texts are Windows-1250, whatever the system's code page: every text shown goes through here.
-std::wstring WideFromCp1250(const std::string& Text);
+// The program's texts are Windows-1250, whatever the system's code page, and the system's texts in them
+// (marked by SystemText) are in its ANSI code page: every text shown goes through here.
+std::wstring WideFromText(const std::string& Text);
 
 class TWin32Text {
   public:

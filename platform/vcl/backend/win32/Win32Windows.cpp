@@ -40,7 +40,7 @@ TNativeWindow TWin32Backend::CreateNativeWindow(TWindowKind Kind, const TRect& B
     StylesFor(Kind, Style, ExStyle);
     HWND OwnerWindow = Find(AsHwnd(Owner)) ? AsHwnd(Owner) : FApplication;
     HWND H =
-        CreateWindowExW(ExStyle, L"TSetupWindow", WideFromCp1250(Caption).c_str(), Style, Bounds.Left,
+        CreateWindowExW(ExStyle, L"TSetupWindow", WideFromText(Caption).c_str(), Style, Bounds.Left,
                         Bounds.Top, Bounds.Width(), Bounds.Height(), OwnerWindow, nullptr, FInstance, this);
     if (!H) throw Exception("A window cannot be created: " + SysErrorMessage(GetLastError()));
     TWin& Win = FWindows[H];
@@ -114,7 +114,7 @@ HWND TWin32Backend::FrontWindow() {
 }
 
 void TWin32Backend::SetApplicationTitle(const std::string& Title) {
-    SetWindowTextW(FApplication, WideFromCp1250(Title).c_str());
+    SetWindowTextW(FApplication, WideFromText(Title).c_str());
 }
 
 void TWin32Backend::EnableWindow(TNativeWindow W, bool Enabled) {
