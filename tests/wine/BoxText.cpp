@@ -1,5 +1,7 @@
 // Reads the system's message box that a program of the session shows, as its user sees it, and answers it
-// with OK: its caption on one line, then its text, both in UTF-8. Ends with 1 when no box shows within 60 s.
+// with OK: its caption on one line, then its text, both in UTF-8, then the name of the window that owns it
+// ("none" when none does) and whether the box lies above it ("above" or "below"). Ends with 1 when no box
+// shows within 60 s.
 //   wine_box_text                     the box
 //   wine_box_text reason CODE SUBJECT the system's own words for the error code, its insert filled with
 //                                     SUBJECT, in UTF-8: what the box is to say
@@ -66,6 +68,14 @@ int main() {
     PutLine(Text);
     GetDlgItemTextW(Box, 0xFFFF, Text, 1024); // the box's text
     PutLine(Text);
+    const HWND Owner = GetWindow(Box, GW_OWNER);
+    bool Above = false;
+    for (HWND W = GetWindow(Box, GW_HWNDNEXT); W && Owner && !Above; W = GetWindow(W, GW_HWNDNEXT))
+        Above = W == Owner;
+    Text[0] = L'\0';
+    if (Owner) GetWindowTextW(Owner, Text, 1024);
+    PutLine(Owner ? Text : L"none");
+    std::puts(Above ? "above" : "below");
     std::fflush(stdout);
     PostMessageW(Box, WM_COMMAND, IDOK, 0);
     return 0;
