@@ -259,8 +259,11 @@ int RunProgram(const std::function<void()>& Body) {
         try {
             Application->HandleException(E);
         } catch (const std::exception&) {
-            // Most often the same failure again (no window system): the one sentence says it all.
-            std::fputs(E.what(), stderr);
+            // Most often the same failure again (no window system): the one sentence says it all, without
+            // the marks of the system's texts in it.
+            ForEachTextPart(E.what(), [](std::string_view Part, bool) {
+                std::fwrite(Part.data(), 1, Part.size(), stderr);
+            });
             std::fputc('\n', stderr);
         }
         return 1;
