@@ -171,8 +171,7 @@ void TApplication::Idle() {
     // Under a modal window the others are asleep, as under a native message box, which runs no idle step.
     if (F && !F->InputEnabled()) return;
     if (F && F->Visible()) {
-        const TPoint S = Backend().PointerPos();
-        C = F->ControlAtPos({S.X - F->Left(), S.Y - F->Top()}, true);
+        C = F->ControlAtPos(Backend().PointerPosIn(W), true);
         if (!C) C = F;
     } else {
         CancelHint();

@@ -309,10 +309,7 @@ void TForm::UpdatePointerShape() {
     TCursor Shape = WindowKind() == TWindowKind::Dialog ? crDefault : TFormHost::Current().ScreenCursor();
     if (Shape == crDefault) {
         TControl* C = TFormHost::Current().CaptureControl();
-        if (!C || GetParentForm(C) != this) {
-            const TPoint S = Backend().PointerPos();
-            C = ControlAtPos({S.X - Left(), S.Y - Top()}, false);
-        }
+        if (!C || GetParentForm(C) != this) C = ControlAtPos(Backend().PointerPosIn(FHandle), false);
         for (; C && Shape == crDefault; C = C->Parent())
             Shape = C->Cursor();
         if (Shape == crDefault) Shape = Cursor();

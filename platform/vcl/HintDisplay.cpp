@@ -15,11 +15,16 @@ TControl* HintControlFor(TControl* C) {
     return C;
 }
 
-TRect ScreenRect(TControl* C) {
+// In its form's client coordinates, as the pointer is compared with it: the form need not be where it asked
+// to be (a window manager places it), so its Left and Top say nothing of the screen.
+TRect FormRect(TControl* C) {
     const TPoint O = C->FormOrigin();
+    return Bounds(O.X, O.Y, C->Width(), C->Height());
+}
+
+bool PointerIn(TBackend& B, TControl* C, const TRect& R) {
     TForm* F = GetParentForm(C);
-    const int X = F ? F->Left() : 0, Y = F ? F->Top() : 0;
-    return Bounds(X + (C == F ? 0 : O.X), Y + (C == F ? 0 : O.Y), C->Width(), C->Height());
+    return F && F->Handle() && R.Contains(B.PointerPosIn(F->Handle()));
 }
 } // namespace
 
@@ -48,12 +53,11 @@ void THintDisplay::MouseMove(TControl* Under) {
         Cancel();
         return;
     }
-    const TPoint P = FBackend->PointerPos();
-    if (C == FControl && FRect.Contains(P)) return;
+    if (C == FControl && PointerIn(*FBackend, C, FRect)) return;
     const bool WasActive = FActive;
     FTimers.Remove(FTimer);
     FControl = C;
-    FRect = ScreenRect(C);
+    FRect = FormRect(C);
     HideWindow();
     FActive = false;
     if (WasActive && StillWanted())
@@ -67,8 +71,7 @@ bool THintDisplay::StillWanted() const {
     const TNativeWindow W = FBackend->WindowUnderPointer();
     TForm* F = W ? Screen->FindForm(W) : nullptr;
     if (!F || !F->Visible()) return false;
-    const TPoint S = FBackend->PointerPos();
-    TControl* C = F->ControlAtPos({S.X - F->Left(), S.Y - F->Top()}, true);
+    TControl* C = F->ControlAtPos(FBackend->PointerPosIn(W), true);
     return HintControlFor(C ? C : F) == FControl;
 }
 

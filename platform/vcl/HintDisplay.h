@@ -40,7 +40,7 @@ class THintDisplay {
     bool FEnabled = true;
     int FPause = 500, FHidePause = 2500;
     TControl* FControl = nullptr;
-    TRect FRect;          // the hint control's rectangle on the screen
+    TRect FRect;          // the hint control's rectangle in its form's client coordinates
     bool FActive = false; // a hint was shown since the pointer came onto a place with hints
     bool FShowing = false;
     TTimerQueue::TTimerId FTimer = 0;

@@ -1001,5 +1001,92 @@ TEST_F(LauncherE2E, TheScaleAtEachResolutionIsTheSameWhicheverFontStandsIn) {
             Launcher.Signal(SIGTERM);
             EXPECT_EQ(Launcher.Wait(10000), 0);
         }
+
+// Under each window manager the launcher is where the manager put it, not always where it asked to be (i3
+// floats it lower; awesome places it beside the window already open): the area under the pointer hovers, to
+// the row, and its hint shows under the pointer. Moved while the pointer rests on it (another program moves
+// the manager's frame), the area now under the pointer hovers; dragged with the manager's modifier, it hovers
+// at its new place.
+TEST_F(LauncherE2E, HoverAndHintsWhereTheWindowManagerPutTheLauncher) {
+    const fs::path I3Config = Root / "i3.config";
+    WriteAll(I3Config, "# i3 config file (v4)\nfloating_modifier Mod1\n");
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Manager;
+        const char* DragKey;
+    } Cases[] = {
+        {"openbox", {"openbox", "--sm-disable"}, "alt"},
+        {"icewm", {"icewm"}, "alt"},
+        {"i3", {"i3", "-c", I3Config.string()}, "alt"},
+        {"awesome", {"awesome"}, "super"},
+    };
+    const fs::path Medium = ScriptMedium(true);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        X = std::make_unique<TXSession>(true, false, std::vector<std::string>{}, C.Manager);
+        TProcess Other({XHELPER, "window", "0", "0", "420", "300"}, X->Env());
+        ASSERT_TRUE(WaitFor([&] { return !X->Xdotool({"search", "--name", "^other$"}).empty(); }, 5000));
+        Start(Medium, SETUP_PROGRAM);
+        // The install area's left edge (rows 113 to 163), the quit area's (168 to 184).
+        auto Hovered = [&](const TWindowInfo& W) {
+            const TScreenshot Shot = X->Screenshot(W.Id);
+            const bool Install = Shot.Pixel(24, 140) == Highlight, Quit = Shot.Pixel(295, 176) == Highlight;
+            return Install == Quit ? std::string(Install ? "both" : "none") : Install ? "install" : "quit";
+        };
+        auto Over = [&](const TWindowInfo& W, int ClientX, int ClientY) {
+            X->Xdotool({"mousemove", std::to_string(W.X + ClientX), std::to_string(W.Y + ClientY)});
+        };
+        auto Hovers = [&](const TWindowInfo& W, const std::string& Area) {
+            std::string Seen;
+            WaitFor([&] { return (Seen = Hovered(W)) == Area; }, 5000);
+            return Seen;
+        };
+        const TWindowInfo W = *Main();
+        Over(W, 330, 163);
+        EXPECT_EQ(Hovers(W, "install"), "install") << "the install area's last row, at " << W.X << "," << W.Y;
+        Over(W, 330, 168);
+        EXPECT_EQ(Hovers(W, "quit"), "quit") << "the quit area's first row";
+        Over(W, 330, 150);
+        EXPECT_EQ(Hovers(W, "install"), "install");
+        std::optional<TWindowInfo> Hint;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return (Hint = Find(
+                            [](const TWindowInfo& S) { return S.Type == "_NET_WM_WINDOW_TYPE_TOOLTIP"; }))
+                    .has_value();
+            },
+            5000))
+            << "the hint";
+        if (Hint) {
+            EXPECT_EQ(Hint->X, W.X + 330);
+            EXPECT_GT(Hint->Y, W.Y + 150);
+        }
+
+        // 20 px up under the resting pointer: the quit area is under it now.
+        X->Helper({"move-frame", W.Id, "0", "-20"});
+        ASSERT_TRUE(WaitFor([&] { return Main() && Main()->Y == W.Y - 20; }, 5000)) << "moved";
+        const TWindowInfo Moved = *Main();
+        EXPECT_EQ(Hovers(Moved, "quit"), "quit") << "after the move under the resting pointer";
+
+        // The user's drag, 100 px down, in steps that the manager takes one by one.
+        for (const std::vector<std::string>& Step :
+             std::vector<std::vector<std::string>>{{"keydown", C.DragKey},
+                                                   {"mousedown", "1"},
+                                                   {"mousemove_relative", "--", "0", "10"},
+                                                   {"mousemove_relative", "--", "0", "45"},
+                                                   {"mousemove_relative", "--", "0", "45"},
+                                                   {"mouseup", "1"},
+                                                   {"keyup", C.DragKey}})
+            X->Xdotool(Step);
+        ASSERT_TRUE(WaitFor([&] { return Main() && Main()->Y >= Moved.Y + 50; }, 5000)) << "dragged";
+        const TWindowInfo Dragged = *Main();
+        Over(Dragged, 330, 163);
+        EXPECT_EQ(Hovers(Dragged, "install"), "install")
+            << "after the drag, at " << Dragged.X << "," << Dragged.Y;
+        Over(Dragged, 330, 168);
+        EXPECT_EQ(Hovers(Dragged, "quit"), "quit") << "after the drag";
+
+        Launcher.Signal(SIGTERM);
+        EXPECT_EQ(Launcher.Wait(5000), 0);
     }
 }

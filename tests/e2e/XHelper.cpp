@@ -7,6 +7,10 @@
 //   xhelper cursor-of SHAPE      the signature of a cursor-font shape (hand2, left_ptr, watch), shown briefly
 //   xhelper close ID             a window manager's close request (WM_DELETE_WINDOW) to window ID
 //   xhelper cover X Y W H MS     another program's window over that rectangle of the screen for MS ms
+//   xhelper window X Y W H       another program's ordinary window (a window manager's to place and frame),
+//                                grey, until the helper is ended
+//   xhelper move-frame ID DX DY  moves the root's child that holds window ID (its window manager's frame, or
+//                                the window itself) by DX,DY, as another program may, telling nobody
 //   xhelper resources TEXT       sets the server's resources (what xrdb would load), e.g. "Xft.dpi: 120"
 //   xhelper grab                 grabs the pointer as another program would and lets it go: "0" when that
 //                                worked, else XGrabPointer's answer (1 AlreadyGrabbed, ...)
@@ -183,6 +187,34 @@ int Cover(char** Args) {
     return 0;
 }
 
+int OrdinaryWindow(char** Args) {
+    XSetWindowAttributes A{};
+    A.background_pixel = 0x606060;
+    A.event_mask = StructureNotifyMask;
+    Window W =
+        XCreateWindow(D, DefaultRootWindow(D), std::atoi(Args[0]), std::atoi(Args[1]),
+                      static_cast<unsigned>(std::atoi(Args[2])), static_cast<unsigned>(std::atoi(Args[3])), 0,
+                      CopyFromParent, InputOutput, nullptr, CWBackPixel | CWEventMask, &A);
+    XStoreName(D, W, "other");
+    XMapRaised(D, W);
+    for (XEvent E;;)
+        XNextEvent(D, &E);
+}
+
+int MoveFrame(char** Args) {
+    Window W = std::strtoul(Args[0], nullptr, 0), Root = 0, Parent = 0, *Children = nullptr;
+    unsigned Count = 0;
+    for (; XQueryTree(D, W, &Root, &Parent, &Children, &Count); W = Parent) {
+        if (Children) XFree(Children);
+        if (Parent == Root) break;
+    }
+    XWindowAttributes A{};
+    if (!XGetWindowAttributes(D, W, &A)) return 1;
+    XMoveWindow(D, W, A.x + std::atoi(Args[1]), A.y + std::atoi(Args[2]));
+    XSync(D, False);
+    return 0;
+}
+
 int Grab() {
     int Result = XGrabPointer(D, DefaultRootWindow(D), False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
                               None, None, CurrentTime);
@@ -255,6 +287,10 @@ int main(int argc, char** argv) {
         std::printf("%d\n", HasState(std::strtoul(argv[2], nullptr, 0), "_NET_WM_STATE_SKIP_TASKBAR"));
     else if (Cmd == "cover" && argc > 6)
         return Cover(argv + 2);
+    else if (Cmd == "window" && argc > 5)
+        return OrdinaryWindow(argv + 2);
+    else if (Cmd == "move-frame" && argc > 4)
+        return MoveFrame(argv + 2);
     else if (Cmd == "grab")
         return Grab();
     else if (Cmd == "kill-client" && argc > 2)

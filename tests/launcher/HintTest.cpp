@@ -191,3 +191,31 @@ TEST_F(HintTest, MovedLeftAndUpToStayOnTheScreen) {
     EXPECT_EQ(R.Bottom, 235);
 }
 } // namespace
+
+// The window manager put the form 20 px lower than it asked, as i3 does: what hovers, the pointer's shape and
+// the hint go by the place under the pointer on the window as it is, as the presses do.
+TEST_F(HintTest, TheFormWhereTheWindowManagerPutItNotWhereItAsked) {
+    const TPoint Real{F->Left(), F->Top() + 20};
+    H->PlaceWindow(F->Handle(), Real);
+    auto At = [&](int X, int Y) {
+        H->MovePointer(Real.X + X, Real.Y + Y);
+        Settle();
+    };
+    At(330, 160); // the install area's bottom: 20 px lower, the quit area of the asked place
+    EXPECT_EQ(Look(F->HoverBevel1), Hover);
+    EXPECT_EQ(Look(F->HoverBevel5), AtRest);
+    Advance(500);
+    ASSERT_NE(Hint(), 0u);
+    const TRect Shown = HintBounds();
+    At(320, 115); // further on the same area: the same hint, where it was
+    EXPECT_EQ(HintBounds(), Shown);
+    At(100, 110); // the strip of picture, where the asked place has the install area
+    EXPECT_EQ(Look(F->HoverBevel1), AtRest);
+    EXPECT_EQ(Hint(), 0u);
+    EXPECT_EQ(H->Shape(F->Handle()), crDefault);
+    At(100, 130);
+    Press();
+    Release();
+    ASSERT_EQ(F->Clicks.size(), 1u);
+    EXPECT_EQ(F->Clicks[0].first, F->HoverBevel1);
+}

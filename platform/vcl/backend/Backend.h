@@ -83,6 +83,9 @@ class TBackend : public TTextEngine {
     virtual void SetCapture(TNativeWindow) {}
     virtual void ReleaseCapture() {}
     virtual TPoint PointerPos() = 0; // screen coordinates
+    // In client coordinates of W, wherever W really is: a window manager may have put it elsewhere than
+    // asked, or the user may have moved it.
+    virtual TPoint PointerPosIn(TNativeWindow W) = 0;
     virtual TNativeWindow
     WindowUnderPointer() = 0; // one of ours, or 0 when none (or another program's) is there
     // The size of the pointer's image below its hot spot, for placing hints.

@@ -51,6 +51,16 @@ void THeadlessBackend::MoveWindow(TNativeWindow W, const TRect& Bounds) {
     if (TWindow* Win = Window(W)) Win->Bounds = Bounds;
 }
 
+void THeadlessBackend::PlaceWindow(TNativeWindow W, TPoint TopLeft) {
+    if (TWindow* Win = Window(W))
+        Win->Bounds = Bounds(TopLeft.X, TopLeft.Y, Win->Bounds.Width(), Win->Bounds.Height());
+}
+
+TPoint THeadlessBackend::PointerPosIn(TNativeWindow W) {
+    const TWindow* Win = Window(W);
+    return Win ? TPoint{FPointer.X - Win->Bounds.Left, FPointer.Y - Win->Bounds.Top} : FPointer;
+}
+
 void THeadlessBackend::ActivateWindow(TNativeWindow W) {
     if (Window(W)) FActive = W;
 }

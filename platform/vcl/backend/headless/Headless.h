@@ -64,6 +64,8 @@ class THeadlessBackend : public TBackend {
     // Another program's window, on top of everything; the pointer over it is over none of ours.
     TNativeWindow AddForeignWindow(const TRect& Bounds);
     void RemoveWindow(TNativeWindow W);
+    // A window manager's placement or move: the window goes there, and the program is not told.
+    void PlaceWindow(TNativeWindow W, TPoint TopLeft);
     void Raise(TNativeWindow W);
     // Another program becomes the active one.
     void ActivateForeign() { FActive = 0; }
@@ -118,6 +120,7 @@ class THeadlessBackend : public TBackend {
     void SetCapture(TNativeWindow W) override { FCapture = W; }
     void ReleaseCapture() override { FCapture = 0; }
     TPoint PointerPos() override { return FPointer; }
+    TPoint PointerPosIn(TNativeWindow W) override;
     TNativeWindow WindowUnderPointer() override;
     TSize ScreenSize() override { return FScreen; }
     TRect PrimaryMonitor() override { return FMonitor.IsEmpty() ? TBackend::PrimaryMonitor() : FMonitor; }

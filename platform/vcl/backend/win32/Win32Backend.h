@@ -39,6 +39,7 @@ class TWin32Backend final : public TBackend {
     void SetCapture(TNativeWindow W) override;
     void ReleaseCapture() override;
     TPoint PointerPos() override;
+    TPoint PointerPosIn(TNativeWindow W) override;
     TNativeWindow WindowUnderPointer() override;
     int PointerHeight() override;
     int DoubleClickTime() override;

@@ -257,6 +257,13 @@ TPoint TWin32Backend::PointerPos() {
     return {static_cast<int>(P.x), static_cast<int>(P.y)};
 }
 
+TPoint TWin32Backend::PointerPosIn(TNativeWindow W) {
+    POINT P{};
+    GetCursorPos(&P);
+    ScreenToClient(reinterpret_cast<HWND>(W), &P);
+    return {static_cast<int>(P.x), static_cast<int>(P.y)};
+}
+
 TNativeWindow TWin32Backend::WindowUnderPointer() {
     POINT P{};
     if (!GetCursorPos(&P)) return 0;

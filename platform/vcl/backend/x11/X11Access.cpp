@@ -676,8 +676,10 @@ TRect TX11Access::Extents(const TObject& O, std::uint32_t CoordType) {
         if (const TItems* Items = ItemsOf(O.Window)) R = Items->Items[static_cast<size_t>(O.Index)].Bounds;
     }
     // Screen coordinates; a window's own extents relative to its parent (the desktop) are the same.
-    if (CoordType == CoordScreen || (O.Kind == TKind::Window && CoordType != CoordWindow))
-        R = Bounds(R.Left + Win->Bounds.Left, R.Top + Win->Bounds.Top, R.Width(), R.Height());
+    if (CoordType == CoordScreen || (O.Kind == TKind::Window && CoordType != CoordWindow)) {
+        const TPoint At = FBackend.ScreenOrigin(O.Window); // where a window manager put it
+        R = Bounds(R.Left + At.X, R.Top + At.Y, R.Width(), R.Height());
+    }
     return R;
 }
 

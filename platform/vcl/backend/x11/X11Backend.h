@@ -52,6 +52,7 @@ class TX11Backend final : public TBackend {
     void SetCapture(TNativeWindow W) override;
     void ReleaseCapture() override;
     TPoint PointerPos() override;
+    TPoint PointerPosIn(TNativeWindow W) override;
     TNativeWindow WindowUnderPointer() override;
     int PointerHeight() override;
 
@@ -99,6 +100,12 @@ class TX11Backend final : public TBackend {
         bool PointerIn = false;
         bool PointerSeen = false;
         std::optional<TPoint> RestPlace; // the root place of the first crossing since the window was shown
+        // The pointer in client coordinates, from the last event of the window that told it: the server
+        // measures it from where the window really is, which a window manager decides.
+        TPoint PointerAt;
+        // The window manager's frame around it (a child of the root), whose moves are the window's: a program
+        // that moves the frame itself tells the window nothing.
+        unsigned long Frame = 0;
     };
 
     enum TAtom {
@@ -140,6 +147,10 @@ class TX11Backend final : public TBackend {
     const std::string& WindowName(const TWin& Win) const;
     bool HasFocus(TNativeWindow W, const TWin& Win);
     void PassFocusOn(TNativeWindow Owner);
+    void Reparented(TNativeWindow W, unsigned long Parent);
+    TNativeWindow FramedBy(unsigned long Frame);
+    bool WindowMoved(TNativeWindow W, TBackendEvent& Event);
+    TPoint ScreenOrigin(TNativeWindow W); // where the window really is
 
     // Extensions, asked with their own requests (X11Extensions.cpp): no library of theirs is loaded.
     enum TExtension { eRandr, eXinerama, eXfixes, eExtensionCount };

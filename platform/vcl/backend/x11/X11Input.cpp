@@ -93,6 +93,8 @@ bool TX11Backend::Translate(void* Raw, TBackendEvent& Event) {
         XRefreshKeyboardMapping(&E.xmapping);
         return false;
     }
+    if (E.type == ConfigureNotify)
+        if (TNativeWindow Framed = FramedBy(E.xconfigure.window)) return WindowMoved(Framed, Event);
     TWin* Win = Find(E.xany.window);
     if (!Win) return false;
     Event = {};
@@ -113,13 +115,15 @@ bool TX11Backend::Translate(void* Raw, TBackendEvent& Event) {
         while (XCheckTypedWindowEvent(FDisplay, E.xany.window, MotionNotify, &E)) {
         }
         Win->PointerSeen = true;
+        Win->PointerAt = {E.xmotion.x, E.xmotion.y};
         Event.Kind = TBackendEvent::PointerMove;
-        Event.Pos = {E.xmotion.x, E.xmotion.y};
+        Event.Pos = Win->PointerAt;
         Event.Time = static_cast<std::uint32_t>(E.xmotion.time);
         return Win->Enabled;
     case EnterNotify:
     case LeaveNotify:
         Win->PointerIn = E.type == EnterNotify;
+        Win->PointerAt = {E.xcrossing.x, E.xcrossing.y};
         // Crossing into or out of a window wakes the loop, so its idle step sees the pointer's new place. A
         // crossing where the pointer rested when the window was shown is not news; one elsewhere is, as the
         // server may send the entry of a warped pointer without a move after it.
@@ -135,6 +139,7 @@ bool TX11Backend::Translate(void* Raw, TBackendEvent& Event) {
         return Win->Enabled;
     case ButtonPress:
     case ButtonRelease:
+        Win->PointerAt = {E.xbutton.x, E.xbutton.y};
         if (E.type == ButtonPress) {
             Win->PointerSeen = true;
             // A window manager that gives the focus to a clicked window hands it to a window that a message
@@ -167,6 +172,11 @@ bool TX11Backend::Translate(void* Raw, TBackendEvent& Event) {
             return false;
         Event.Kind = TBackendEvent::CloseRequest;
         return Win->Enabled;
+    case ConfigureNotify:
+        return WindowMoved(E.xany.window, Event);
+    case ReparentNotify:
+        if (E.xreparent.window == E.xany.window) Reparented(E.xany.window, E.xreparent.parent);
+        return false;
     case MapNotify:
         if (Win->FocusOnMap) {
             Win->FocusOnMap = false;
@@ -325,6 +335,18 @@ TPoint TX11Backend::PointerPos() {
         !XQueryPointer(FDisplay, FRoot, &Root, &Child, &RootX, &RootY, &X, &Y, &Mask))
         return {};
     return {RootX, RootY};
+}
+
+// Over the window, from its events: no question to the server at each idle step.
+TPoint TX11Backend::PointerPosIn(TNativeWindow W) {
+    TWin* Win = Find(W);
+    if (!Win) return {};
+    if (Win->PointerIn) return Win->PointerAt;
+    Window Root = 0, Child = 0;
+    int RootX = 0, RootY = 0, X = 0, Y = 0;
+    unsigned Mask = 0;
+    if (!XQueryPointer(FDisplay, W, &Root, &Child, &RootX, &RootY, &X, &Y, &Mask)) return {};
+    return {X, Y};
 }
 
 // From the crossing events, not from asking the server: XWayland answers a query with the last place the

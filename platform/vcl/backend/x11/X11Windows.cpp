@@ -232,6 +232,62 @@ void TX11Backend::MoveWindow(TNativeWindow W, const TRect& Bounds) {
     XFlush(FDisplay);
 }
 
+// Taken into a window manager's frame: the frame's moves are heard from now on. The frame is the ancestor
+// that is the root's child, as a manager may put more windows between.
+void TX11Backend::Reparented(TNativeWindow W, unsigned long Parent) {
+    TWin* Win = Find(W);
+    if (!Win) return;
+    for (int Depth = 0; Parent && Parent != FRoot && Depth < 8; ++Depth) {
+        Window Root = 0, Up = 0, *Children = nullptr;
+        unsigned Count = 0;
+        if (!XQueryTree(FDisplay, Parent, &Root, &Up, &Children, &Count)) return;
+        if (Children) XFree(Children);
+        if (Up == FRoot) break;
+        Parent = Up;
+    }
+    Win->Frame = Parent == FRoot ? 0 : Parent;
+    if (Win->Frame) XSelectInput(FDisplay, Win->Frame, StructureNotifyMask);
+}
+
+TNativeWindow TX11Backend::FramedBy(unsigned long Frame) {
+    for (auto& [Id, Win] : FWindows)
+        if (Win.Frame == Frame) return Id;
+    return 0;
+}
+
+// A window manager placed the window or moved it (the user dragged it, or a program asked). A pointer resting
+// on it is over another place of it now, and no move of the pointer says so: the server is asked where.
+bool TX11Backend::WindowMoved(TNativeWindow W, TBackendEvent& Event) {
+    TWin* Win = Find(W);
+    if (!Win) return false;
+    XEvent Later;
+    while (XCheckTypedWindowEvent(FDisplay, W, ConfigureNotify, &Later) ||
+           (Win->Frame && XCheckTypedWindowEvent(FDisplay, Win->Frame, ConfigureNotify, &Later))) {
+    }
+    if (!Win->Mapped || !Win->PointerIn || !Win->PointerSeen) return false;
+    Window Root = 0, Child = 0;
+    int RootX = 0, RootY = 0, X = 0, Y = 0;
+    unsigned Mask = 0;
+    if (!XQueryPointer(FDisplay, W, &Root, &Child, &RootX, &RootY, &X, &Y, &Mask)) return false;
+    if (TPoint{X, Y} == Win->PointerAt) return false;
+    Win->PointerAt = {X, Y};
+    Event = {};
+    Event.Window = W;
+    Event.Kind = TBackendEvent::PointerMove;
+    Event.Pos = Win->PointerAt;
+    return Win->Enabled;
+}
+
+TPoint TX11Backend::ScreenOrigin(TNativeWindow W) {
+    TWin* Win = Find(W);
+    if (!Win) return {};
+    int X = 0, Y = 0;
+    Window Child = 0;
+    if (!XTranslateCoordinates(FDisplay, W, FRoot, 0, 0, &X, &Y, &Child))
+        return {Win->Bounds.Left, Win->Bounds.Top};
+    return {X, Y};
+}
+
 void TX11Backend::ActivateWindow(TNativeWindow W) {
     TWin* Win = Find(W);
     if (!Win || !Win->Mapped || Win->Kind == TWindowKind::Hint) return;
