@@ -491,9 +491,11 @@ TEST_F(TBackendTest, PointerPositionWindowUnderItAndCapture) {
     Drain();
     EXPECT_EQ(B->PointerPos(), (TPoint{250, 260}));
     EXPECT_EQ(B->WindowUnderPointer(), W);
+    EXPECT_EQ(B->PointerPosIn(W), (TPoint{50, 60}));
     SetCursorPos(50, 50);
     Drain();
     EXPECT_EQ(B->WindowUnderPointer(), 0u);
+    EXPECT_EQ(B->PointerPosIn(W), (TPoint{-150, -150}));
 
     B->SetCapture(W);
     EXPECT_EQ(GetCapture(), H(W));
