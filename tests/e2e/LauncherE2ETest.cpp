@@ -1090,3 +1090,57 @@ TEST_F(LauncherE2E, HoverAndHintsWhereTheWindowManagerPutTheLauncher) {
         EXPECT_EQ(Launcher.Wait(5000), 0);
     }
 }
+
+// The progress window stays above other programs' windows under each window manager: another window opened
+// over it during the copy, and clicked, leaves it whole in sight.
+TEST_F(LauncherE2E, TheProgressWindowStaysAboveAWindowOpenedAndClickedDuringTheCopy) {
+    const char* Managers[][2] = {{"fluxbox", nullptr}, {"openbox", "--sm-disable"}, {"icewm", nullptr}};
+    const fs::path Medium = ScriptMedium(true);
+    fs::resize_file(Medium / "SetupDat/kvrx10d.pck", 8ull << 30);
+    for (const auto& Manager : Managers) {
+        SCOPED_TRACE(Manager[0]);
+        // fluxbox keeps its settings in a home of its own, and sets no wallpaper there (without a program for
+        // it, it says so in a box over the launcher).
+        const fs::path Home = Root / "home" / Manager[0];
+        WriteAll(Home / ".fluxbox/overlay", "background: none\n");
+        std::vector<std::string> Command{"env", "HOME=" + Home.string(), Manager[0]};
+        if (Manager[1]) Command.push_back(Manager[1]);
+        X = std::make_unique<TXSession>(true, false, std::vector<std::string>{}, Command);
+        fs::remove_all(Temp / "Rix7ins.tmp");
+        Start(Medium, SETUP_PROGRAM);
+        const TWindowInfo W = *Main();
+        X->Xdotool({"mousemove", std::to_string(W.X + 200), std::to_string(W.Y + 138), "click", "1"});
+        std::optional<TWindowInfo> Progress;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                return (Progress = Find([](const TWindowInfo& S) { return S.Width == 234; })).has_value();
+            },
+            10000))
+            << "the progress window";
+        // Pixels of the other window's grey within the progress window's place.
+        auto Covered = [&] {
+            const TScreenshot Shot = X->Screenshot();
+            int N = 0;
+            for (int Y = Progress->Y; Y < Progress->Y + Progress->Height; ++Y)
+                for (int Xc = Progress->X; Xc < Progress->X + Progress->Width; ++Xc)
+                    N += Shot.Pixel(Xc, Y) == 0x606060;
+            return N;
+        };
+        TProcess Other({XHELPER, "window", std::to_string(Progress->X - 60), std::to_string(Progress->Y - 60),
+                        std::to_string(Progress->Width + 120), std::to_string(Progress->Height + 120)},
+                       X->Env());
+        ASSERT_TRUE(WaitFor(
+            [&] { return X->Screenshot().Pixel(Progress->X - 20, Progress->Y - 20) == 0x606060; }, 5000))
+            << "the other window is shown";
+        EXPECT_EQ(Covered(), 0) << "opened over it";
+        X->Xdotool(
+            {"mousemove", std::to_string(Progress->X - 20), std::to_string(Progress->Y - 20), "click", "1"});
+        const std::string OtherId = X->Xdotool({"search", "--name", "^other$"});
+        EXPECT_TRUE(WaitFor([&] { return X->Xdotool({"getactivewindow"}) == OtherId; }, 5000))
+            << "the other window took the click";
+        EXPECT_EQ(Covered(), 0) << "after a click on the other window";
+        ASSERT_TRUE(Launcher.Running()) << "still copying";
+        Launcher.Signal(SIGTERM);
+        EXPECT_EQ(Launcher.Wait(10000), 0);
+    }
+}

@@ -7,8 +7,8 @@
 //   xhelper cursor-of SHAPE      the signature of a cursor-font shape (hand2, left_ptr, watch), shown briefly
 //   xhelper close ID             a window manager's close request (WM_DELETE_WINDOW) to window ID
 //   xhelper cover X Y W H MS     another program's window over that rectangle of the screen for MS ms
-//   xhelper window X Y W H       another program's ordinary window (a window manager's to place and frame),
-//                                grey, until the helper is ended
+//   xhelper window X Y W H       another program's ordinary window there (its window manager frames it),
+//                                grey (606060), until the helper is ended
 //   xhelper move-frame ID DX DY  moves the root's child that holds window ID (its window manager's frame, or
 //                                the window itself) by DX,DY, as another program may, telling nobody
 //   xhelper resources TEXT       sets the server's resources (what xrdb would load), e.g. "Xft.dpi: 120"
@@ -196,6 +196,10 @@ int OrdinaryWindow(char** Args) {
                       static_cast<unsigned>(std::atoi(Args[2])), static_cast<unsigned>(std::atoi(Args[3])), 0,
                       CopyFromParent, InputOutput, nullptr, CWBackPixel | CWEventMask, &A);
     XStoreName(D, W, "other");
+    XSizeHints* Size = XAllocSizeHints();
+    Size->flags = USPosition | USSize;
+    XSetWMNormalHints(D, W, Size);
+    XFree(Size);
     XMapRaised(D, W);
     for (XEvent E;;)
         XNextEvent(D, &E);

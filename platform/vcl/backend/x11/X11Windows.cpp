@@ -89,8 +89,10 @@ TNativeWindow TX11Backend::CreateNativeWindow(TWindowKind Kind, const TRect& Bou
                                                    : aTypeNormal];
     XChangeProperty(FDisplay, Id, FAtoms[aNetWmWindowType], XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&Type), 1);
+    // A window kept above the others is nobody's transient: fluxbox keeps a transient in its owner's layer,
+    // and drops the state above from it.
     TNativeWindow Transient = Kind == TWindowKind::Dialog && !Owner ? MainWindow() : Owner;
-    if (Kind != TWindowKind::Normal && Transient && Transient != Id)
+    if (Kind != TWindowKind::Normal && Kind != TWindowKind::StayOnTop && Transient && Transient != Id)
         XSetTransientForHint(FDisplay, Id, Transient);
     SetSizeHints(Id, Bounds);
     SetNames(Id, Win);
