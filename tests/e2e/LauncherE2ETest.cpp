@@ -1023,7 +1023,12 @@ TEST_F(LauncherE2E, HoverAndHintsWhereTheWindowManagerPutTheLauncher) {
     const fs::path Medium = ScriptMedium(true);
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
-        X = std::make_unique<TXSession>(true, false, std::vector<std::string>{}, C.Manager);
+        // Each manager in a home of its own: awesome with its default configuration, whatever the user has.
+        const fs::path Home = Root / "home" / C.Name;
+        fs::create_directories(Home);
+        std::vector<std::string> Command{"env", "HOME=" + Home.string()};
+        Command.insert(Command.end(), C.Manager.begin(), C.Manager.end());
+        X = std::make_unique<TXSession>(true, false, std::vector<std::string>{}, Command);
         TProcess Other({XHELPER, "window", "0", "0", "420", "300"}, X->Env());
         ASSERT_TRUE(WaitFor([&] { return !X->Xdotool({"search", "--name", "^other$"}).empty(); }, 5000));
         Start(Medium, SETUP_PROGRAM);
