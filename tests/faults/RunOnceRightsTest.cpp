@@ -86,4 +86,94 @@ TEST_F(TRunOnceRightsTest, WithoutRightsToEitherListTheUserIsToldAndTheSetupStil
     EXPECT_TRUE(fs::exists(UserTemp / "Rix7ins.tmp/DelTemp.exe"));
 }
 
+// A store that others control is refused as Windows refuses a key the user has no rights to (error 5), list
+// by list: the cleaner goes into the user's list when only the machine's is theirs, and without either the
+// user is told that the copies stay, and the setup program starts all the same. Nothing is written into such
+// a folder.
+TEST_F(TRunOnceRightsTest, AStoreOthersControlTakesNoValue) {
+    const std::string Stay = "0 " + Ansi("Program pro úklid nelze zapsat do seznamu programů spouštěných při "
+                                         "příštím startu, dočasné kopie ve složce " +
+                                         UserTemp.string() + "/Rix7ins.tmp proto zůstanou na disku.");
+    struct TCase {
+        const char* Name;
+        std::string Folder; // below the store
+        fs::perms Perms;
+        bool Foreign;      // another user's (as root only)
+        const char* Takes; // the list that takes the cleaner, or ""
+    } Cases[] = {
+        {"a store everyone may write", "", fs::perms(0777), false, ""},
+        {"a store the group may write", "", fs::perms(0770), false, ""},
+        {"a machine's list everyone may write", "HKEY_LOCAL_MACHINE", fs::perms(0777), false,
+         "HKEY_CURRENT_USER"},
+        {"a store of another user's that everyone may write", "", fs::perms(0777), true, ""},
+        {"a machine's list of another user's", "HKEY_LOCAL_MACHINE", fs::perms(0755), true,
+         "HKEY_CURRENT_USER"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        if (C.Foreign && !AsNobody) continue;
+        for (const char* List : {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"})
+            fs::remove_all(UserRegistry / List);
+        fs::remove_all(UserTemp / "Rix7ins.tmp");
+        fs::remove(Started());
+        const fs::path Folder = UserRegistry / C.Folder;
+        fs::create_directories(Folder);
+        fs::permissions(Folder, C.Perms);
+        if (AsNobody) {
+            ASSERT_EQ(chown(Folder.c_str(), C.Foreign ? 65533 : 65534, 65534), 0);
+        }
+        TRun Run = AsUser(FAULT_DRIVER, {"install"}, Medium);
+        EXPECT_EQ(Run.Status, 0) << Run.Err;
+        EXPECT_EQ(Run.Last("closed"), "1") << Run.Out;
+        EXPECT_TRUE(WaitFor([&] { return fs::exists(Started()); })) << "the setup program was started";
+        if (*C.Takes == '\0') {
+            EXPECT_EQ(Run.Boxes, std::vector<std::string>{Stay});
+        } else {
+            EXPECT_TRUE(Run.Boxes.empty()) << Run.Out;
+            EXPECT_TRUE(fs::exists(Key(C.Takes) / "ClearRix7ins.tmp"));
+        }
+        EXPECT_FALSE(fs::exists(Key("HKEY_LOCAL_MACHINE"))) << "nothing written where others may change it";
+        fs::permissions(Folder, fs::perms::owner_all);
+        if (AsNobody) {
+            ASSERT_EQ(chown(Folder.c_str(), 65534, 65534), 0);
+        }
+    }
+}
+
+// The field case: the user's TMPDIR below a shared /tmp is emptied before the next log-on (a reboot with /tmp
+// on tmpfs), and another user makes the same path again with a cleaner of their own. The runner takes the
+// entry out, as ever before its start, and starts nothing of theirs.
+TEST_F(TRunOnceRightsTest, ACleanerPlantedByAnotherUserAtTheRecordedPathIsNotStarted) {
+    if (!AsNobody) GTEST_SKIP() << "needs root, to be two users";
+    const fs::path Shared = Root / "shared"; // as /tmp is: everyone may write it, and it is sticky
+    fs::create_directories(Shared);
+    fs::permissions(Shared, fs::perms(01777));
+    UserTemp = Shared / "victim";
+    fs::create_directories(UserTemp);
+    fs::permissions(UserTemp, fs::perms::owner_all);
+    ASSERT_EQ(chown(UserTemp.c_str(), 65534, 65534), 0);
+    TRun Run = AsUser(FAULT_DRIVER, {"install"}, Medium);
+    EXPECT_EQ(Run.Status, 0) << Run.Err;
+    const fs::path Value = Key("HKEY_LOCAL_MACHINE") / "ClearRix7ins.tmp";
+    ASSERT_TRUE(fs::exists(Value)) << Run.Out;
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(Started()); })) << "the setup program was started";
+
+    fs::remove_all(UserTemp);
+    WriteAll(UserTemp / "Rix7ins.tmp/DelTemp.exe",
+             "#!/bin/sh\necho \"ran as $(id -u) with $1\" > '" + (Out / "planted").string() + "'\n",
+             fs::perms(0755));
+    for (const fs::path& Planted : {UserTemp, UserTemp / "Rix7ins.tmp", UserTemp / "Rix7ins.tmp/DelTemp.exe"})
+        ASSERT_EQ(chown(Planted.c_str(), 65533, 65533), 0);
+    TRun Next = AsUser(RUNONCE, {}, Out);
+    EXPECT_EQ(Next.Status, 1);
+    const std::string Program = UserTemp.string() + "/Rix7ins.tmp\\DelTemp.exe";
+    EXPECT_EQ(Next.Err, "win32-runonce: ClearRix7ins.tmp not run: " + Program +
+                            " could have been put there by another user (" + UserTemp.string() +
+                            " is not yours or root's alone).\n");
+    EXPECT_EQ(Next.Lines("started"), std::vector<std::string>{"0 \"" + Program + "\" CanDeleteTempDir=yes"});
+    EXPECT_FALSE(fs::exists(Value)) << "taken out before its start";
+    // The runner has ended, and the one start it made was refused.
+    EXPECT_FALSE(fs::exists(Out / "planted"));
+}
+
 } // namespace

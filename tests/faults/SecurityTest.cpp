@@ -5,6 +5,7 @@
 #include "FaultFixture.h"
 
 #include <algorithm>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -341,6 +342,123 @@ TEST_F(TSecurityTest, TheRunOnceRunnerRunsOnlyValuesUnderTheirOwnNames) {
                 EXPECT_FALSE(fs::exists(Root / Marker)) << Marker << " is not started";
             }
         }
+    }
+}
+
+// The runner starts a program only where no one but the user and root could have put or swapped it: every
+// folder on the way theirs and writable by no one else, or sticky with the entry the user's or root's, and
+// the file itself theirs and writable by no one else. A refused entry is taken out all the same (it would
+// never become safe by waiting) and named with the program and what others control.
+TEST_F(TSecurityTest, TheRunOnceRunnerStartsOnlyProgramsOthersCannotHaveChanged) {
+    const bool AsRoot = geteuid() == 0; // only root can give files away
+    const fs::path Key = RunOnceValue().parent_path();
+    const fs::path Places = Root / "places";
+    struct TCase {
+        const char* Name;
+        std::string Program; // below Places
+        std::function<void()> Make;
+        std::string Culprit; // "" when it starts
+        bool NeedsRoot = false;
+    } Cases[] = {
+        {"the user's own folders", "own/run.sh", [] {}, ""},
+        {"a sticky folder everyone may write, the entry the user's", "sticky/own/run.sh",
+         [&] { fs::permissions(Places / "sticky", fs::perms(01777)); }, ""},
+        {"a folder on the way everyone may write", "open/sub/run.sh",
+         [&] { fs::permissions(Places / "open", fs::perms(0777)); }, "open"},
+        {"a folder on the way the group may write", "group/run.sh",
+         [&] { fs::permissions(Places / "group", fs::perms(0775)); }, "group"},
+        {"a program everyone may write", "writable/run.sh",
+         [&] { fs::permissions(Places / "writable/run.sh", fs::perms(0777)); }, "writable/run.sh"},
+        {"a link from the user's folder into a folder everyone may write", "link/run.sh",
+         [&] {
+             WriteAll(Places / "open2/run.sh", "", fs::perms(0755));
+             fs::permissions(Places / "open2", fs::perms(0777));
+             fs::remove_all(Places / "link");
+             fs::create_directory_symlink(Places / "open2", Places / "link");
+         },
+         "link"},
+        {"a sticky folder, the entry another user's", "sticky2/theirs/run.sh",
+         [&] {
+             fs::permissions(Places / "sticky2", fs::perms(01777));
+             ASSERT_EQ(chown((Places / "sticky2/theirs").c_str(), 65534, 65534), 0);
+         },
+         "sticky2/theirs", true},
+        {"a program of another user's", "theirs/run.sh",
+         [&] { ASSERT_EQ(chown((Places / "theirs/run.sh").c_str(), 65534, 65534), 0); }, "theirs/run.sh",
+         true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        if (C.NeedsRoot && !AsRoot) continue;
+        fs::remove_all(Key);
+        fs::remove(Root / "ran");
+        const fs::path Started = Places / C.Program;
+        WriteAll(Started, "#!/bin/sh\ntouch '" + (Root / "ran").string() + "'\n", fs::perms(0755));
+        C.Make();
+        const std::string Line = "\"" + Started.string() + "\"";
+        WriteAll(Key / "Entry", "1\n" + Line + std::string(1, '\0'));
+        TRun Run = Program({RUNONCE}, LauncherEnv(), Root);
+        EXPECT_FALSE(fs::exists(Key / "Entry")) << "taken out before it is started";
+        if (C.Culprit.empty()) {
+            EXPECT_EQ(Run.Status, 0) << Run.Err;
+            EXPECT_EQ(Run.Lines("started"), std::vector<std::string>{"1 " + Line});
+            EXPECT_TRUE(WaitFor([&] { return fs::exists(Root / "ran"); }));
+        } else {
+            EXPECT_EQ(Run.Status, 1);
+            EXPECT_EQ(Run.Lines("started"), std::vector<std::string>{"0 " + Line}) << "refused";
+            EXPECT_EQ(Run.Err, "win32-runonce: Entry not run: " + Started.string() +
+                                   " could have been put there by another user (" +
+                                   (Places / C.Culprit).string() + " is not yours or root's alone).\n");
+            // The runner has ended, and the only start it made was refused.
+            EXPECT_FALSE(fs::exists(Root / "ran"));
+        }
+        for (auto It = fs::recursive_directory_iterator(Places); It != fs::recursive_directory_iterator();
+             ++It)
+            if (It->is_directory() && !It->is_symlink()) fs::permissions(It->path(), fs::perms(0755));
+    }
+}
+
+// Values the runner does not take: a file another user put into the key (only root can, in a folder of the
+// user's alone), and one larger than any value may be, which would otherwise be read whole into memory (here
+// 400 MB, under the address-space limit of the field report where the sanitizers allow one). Each is named
+// and left; the other entry runs.
+TEST_F(TSecurityTest, TheRunOnceRunnerSkipsValuesNotItsOwnOrTooLarge) {
+    const fs::path Key = RunOnceValue().parent_path();
+    WriteAll(Root / "run.sh", "#!/bin/sh\ntouch '" + (Root / "ran").string() + "'\n", fs::perms(0755));
+    struct TCase {
+        const char* Name;
+        std::function<void(const fs::path&)> Make;
+        std::string Said;
+        bool NeedsRoot;
+    } Cases[] = {
+        {"a value file of another user's",
+         [](const fs::path& File) {
+             WriteAll(File, "1\n\"/bin/true\"" + std::string(1, '\0'));
+             ASSERT_EQ(chown(File.c_str(), 65534, 65534), 0);
+         },
+         "the file is not yours.", true},
+        {"a value of 400 MB",
+         [](const fs::path& File) {
+             WriteAll(File, "1\n");
+             fs::resize_file(File, 400u << 20);
+         },
+         "it holds more than 1048576 bytes.", false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        if (C.NeedsRoot && geteuid() != 0) continue;
+        fs::remove_all(Key);
+        fs::remove(Root / "ran");
+        WriteAll(Key / "Cleaner", "1\n\"" + (Root / "run.sh").string() + "\"" + std::string(1, '\0'));
+        C.Make(Key / "Big");
+        std::vector<std::string> Command = {RUNONCE};
+        if (!FAULTS_SANITIZED) Command = {"/bin/sh", "-c", "ulimit -v 1000000 && exec \"$0\"", RUNONCE};
+        TRun Run = Program(Command, LauncherEnv(), Root);
+        EXPECT_EQ(Run.Status, 1);
+        EXPECT_EQ(Run.Err, "win32-runonce: Big skipped: " + C.Said + "\n");
+        EXPECT_EQ(Run.Lines("started").size(), 1u) << Run.Out;
+        EXPECT_TRUE(WaitFor([&] { return fs::exists(Root / "ran"); })) << "the other entry ran";
+        EXPECT_EQ(Listing(Key), std::vector<std::string>{"Big"});
     }
 }
 

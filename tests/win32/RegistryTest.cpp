@@ -107,17 +107,54 @@ TEST_F(TRegistryTest, ValueNamesStayInsideTheirKey) {
     EXPECT_EQ(RegistryStore::ListStringValues(RunOnceKey).size(), std::size(Names) - 1);
 }
 
-TEST_F(TRegistryTest, ReadOnlyKeyIsRefusedWithAccessDenied) {
+// Keys are opened only in a store that is the user's own: its root and every key folder the user's, writable
+// by no one else, and no link; anything else is refused as Windows refuses a key the access list keeps the
+// user out of. The probe is the user: as root, nobody, with the store handed to nobody.
+TEST_F(TRegistryTest, KeysAreOpenedOnlyInTheUsersOwnStore) {
     if (geteuid() == 0 && !CanDropPrivileges())
         GTEST_SKIP() << "root without setpriv cannot check permissions";
     ASSERT_EQ(SetString(RunOnce, "ClearRix7ins.tmp", "x"), ERROR_SUCCESS);
-    // The unprivileged user may write the store but not the key's folder.
-    for (std::string Folder = KeyFolder(); Folder.size() >= Path("data").size();
-         Folder = Folder.substr(0, Folder.rfind('/')))
-        ASSERT_EQ(chmod(Folder.c_str(), 0777), 0);
-    EXPECT_EQ(RunProbe({"regcreate"}, true).Output, "0") << "writable: opened";
-    ASSERT_EQ(chmod(KeyFolder().c_str(), 0555), 0);
-    EXPECT_EQ(RunProbe({"regcreate"}, true).Output, "5");
+    const std::string Store = Path("data/registry");
+    for (std::string Folder = KeyFolder(); Folder.size() >= Store.size();
+         Folder = Folder.substr(0, Folder.rfind('/'))) {
+        struct stat St;
+        ASSERT_EQ(stat(Folder.c_str(), &St), 0);
+        EXPECT_EQ(St.st_mode & 07777, 0700u) << Folder << " is made private";
+    }
+    const bool Root = geteuid() == 0;
+    auto HandOver = [&](uid_t User) {
+        for (std::string Folder = KeyFolder(); Folder.size() >= Path("data").size();
+             Folder = Folder.substr(0, Folder.rfind('/')))
+            ASSERT_EQ(chown(Folder.c_str(), User, static_cast<gid_t>(-1)), 0);
+    };
+    if (Root) HandOver(65534);
+    struct TCase {
+        const char* Name;
+        std::string Folder;
+        mode_t Mode;
+        const char* Result;
+    } Cases[] = {
+        {"the store as it was made", Store, 0700, "0"},
+        {"a key folder the user may not write", KeyFolder(), 0555, "5"},
+        {"a key folder the group may write", KeyFolder(), 0770, "5"},
+        {"a key folder everyone may write", Store + "/HKEY_LOCAL_MACHINE/SOFTWARE", 0777, "5"},
+        {"a store root everyone may write", Store, 0777, "5"},
+        {"a store root the group may write", Store, 0730, "5"},
+    };
+    for (const TCase& C : Cases) {
+        ASSERT_EQ(chmod(C.Folder.c_str(), C.Mode), 0);
+        EXPECT_EQ(RunProbe({"regcreate"}, true).Output, C.Result) << C.Name;
+        ASSERT_EQ(chmod(C.Folder.c_str(), 0700), 0);
+    }
+    EXPECT_EQ(RunProbe({"regcreate"}, true).Output, "0") << "whole again";
+    if (Root) {
+        HandOver(0);
+        EXPECT_EQ(RunProbe({"regcreate"}, true).Output, "5") << "another user's store";
+        HandOver(65534);
+    }
+    ASSERT_EQ(rename(Store.c_str(), Path("data/real").c_str()), 0);
+    ASSERT_EQ(symlink("real", Store.c_str()), 0);
+    EXPECT_EQ(RunProbe({"regcreate"}, true).Output, "5") << "a store root that is a link";
 }
 
 } // namespace

@@ -29,8 +29,9 @@ void TWin32Test::SetUp() {
     char Template[] = "/tmp/win32-test-XXXXXX";
     ASSERT_NE(mkdtemp(Template), nullptr);
     FFolder = Template;
-    // Open to all, so that a check run as an unprivileged user can reach its fixture.
-    chmod(Template, 0777);
+    // Open to all, so that a check run as an unprivileged user can reach its fixture; sticky as /tmp is, so
+    // that the programs the tests start there are still the test's own to start.
+    chmod(Template, 01777);
     char Cwd[PATH_MAX];
     if (getcwd(Cwd, sizeof Cwd) != nullptr) FSavedCwd = Cwd;
 }

@@ -6,6 +6,8 @@
 #include "Sharing.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -77,7 +79,77 @@ bool LstatName(LPCSTR Name, std::string& Native, struct stat& St) {
     return false;
 }
 
+bool WritableByOthers(const struct stat& St) {
+    return (St.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+bool UserOrRoot(uid_t Uid) {
+    return Uid == geteuid() || Uid == 0;
+}
+
+// One walk of OnlyUserOrRootControl: each folder is taken as stat() finds it, through links, and each entry
+// as lstat() does, so that a link is judged by the folder it is in; the caller walks the target's own path
+// too.
+bool WalkControlled(const std::string& Path, std::string& Culprit) {
+    std::string Folder = "/";
+    struct stat Dir;
+    if (stat("/", &Dir) != 0 || !UserOrRoot(Dir.st_uid) || WritableByOthers(Dir)) {
+        Culprit = "/";
+        return false;
+    }
+    std::string::size_type Start = 1;
+    while (Start < Path.size()) {
+        std::string::size_type Slash = Path.find('/', Start);
+        if (Slash == std::string::npos) Slash = Path.size();
+        const std::string Part = Path.substr(Start, Slash - Start);
+        Start = Slash + 1;
+        if (Part.empty() || Part == ".") continue;
+        const std::string Name = (Folder == "/" ? "" : Folder) + "/" + Part;
+        struct stat Entry;
+        if (lstat(Name.c_str(), &Entry) != 0) {
+            Culprit = Name;
+            return false;
+        }
+        // Only the folder's owner and root may rename, remove or add entries there, unless others may write
+        // it: then only a sticky folder keeps an entry to its owner.
+        if (WritableByOthers(Dir) && (!(Dir.st_mode & S_ISVTX) || !UserOrRoot(Entry.st_uid))) {
+            Culprit = (Dir.st_mode & S_ISVTX) ? Name : Folder;
+            return false;
+        }
+        struct stat Target;
+        if (stat(Name.c_str(), &Target) != 0 || !UserOrRoot(Target.st_uid)) {
+            Culprit = Name;
+            return false;
+        }
+        if (Slash < Path.size()) {
+            Folder = Name;
+            Dir = Target;
+        } else if (WritableByOthers(Target)) {
+            Culprit = Name;
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+bool Posix::IsOwnFolder(const struct stat& St) {
+    return S_ISDIR(St.st_mode) && St.st_uid == geteuid() && !WritableByOthers(St);
+}
+
+bool Posix::OnlyUserOrRootControl(const std::string& Path, std::string& Culprit) {
+    if (Path.empty() || Path[0] != '/' || !WalkControlled(Path, Culprit)) {
+        if (Culprit.empty()) Culprit = Path;
+        return false;
+    }
+    char Real[PATH_MAX];
+    if (realpath(Path.c_str(), Real) == nullptr) {
+        Culprit = Path;
+        return false;
+    }
+    return Real == Path || WalkControlled(Real, Culprit);
+}
 
 DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
     std::string Native;
@@ -157,7 +229,7 @@ BOOL FolderIsUsersOwn(LPCSTR lpPathName) {
     struct stat St;
     if (!LstatName(lpPathName, Native, St)) return FALSE;
     SetLastError(ERROR_SUCCESS);
-    return S_ISDIR(St.st_mode) && St.st_uid == geteuid() && (St.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    return Posix::IsOwnFolder(St);
 }
 
 HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {

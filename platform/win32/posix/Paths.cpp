@@ -66,7 +66,7 @@ TTmpdir CheckTmpdir(std::string Folder) {
     // instead, as if TMPDIR were not set.
     const mode_t Shared = S_IWOTH | S_ISVTX;
     if (S_ISDIR(St.st_mode) && (St.st_mode & Shared) == Shared) return TTmpdir::Shared;
-    if (!S_ISDIR(St.st_mode) || St.st_uid != geteuid() || (St.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    if (!Posix::IsOwnFolder(St)) {
         Posix::Fail(ERROR_ACCESS_DENIED);
         return TTmpdir::Refused;
     }

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace Posix {
 
@@ -34,5 +35,21 @@ inline void Fail(DWORD Code) {
 std::string HomeFolder();
 
 bool EndsWithNoCase(std::string_view Text, std::string_view Tail);
+
+// A folder of the user's alone: the user's, and no one else may write it. St is of the name itself, not of
+// what a link there points to, so a link is never one. The rule of the temporary folder and the registry
+// store, where another user must not plant or swap anything.
+bool IsOwnFolder(const struct stat& St);
+
+// Whether no one but the user and root can change what Path names (an absolute path) before it is used: each
+// folder on the way is the user's or root's and no one else may write it, or it is sticky and the entry in it
+// is the user's or root's, and the file itself is the user's or root's and no one else may write it; a link
+// on the way is followed only from such a folder, and its target is held to the same rule. Else false, with
+// the first folder or entry that others control in Culprit.
+bool OnlyUserOrRootControl(const std::string& Path, std::string& Culprit);
+
+// What the last CreateProcessA of this thread refused to start because others control it (see
+// OnlyUserOrRootControl), for a caller that must say why; "" after any other outcome.
+const std::string& LastUntrustedPath();
 
 } // namespace Posix

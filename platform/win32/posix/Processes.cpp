@@ -37,6 +37,12 @@ DWORD CheckProgram(const std::string& Program) {
     return ERROR_SUCCESS;
 }
 
+std::string Absolute(const std::string& Program) {
+    if (Program[0] == '/') return Program;
+    char Cwd[PATH_MAX];
+    return getcwd(Cwd, sizeof Cwd) != nullptr ? std::string(Cwd) + "/" + Program : Program;
+}
+
 // An environment block "name=value\0...\0\0" in the code page, as UTF-8 strings for execve.
 bool EnvironmentOf(const char* Block, std::vector<std::string>& Strings) {
     for (const char* P = Block; *P != '\0'; P += std::strlen(P) + 1) {
@@ -70,13 +76,20 @@ elif command -v xmessage >/dev/null 2>&1; then exec xmessage -center -title "$3"
 fi
 printf '%s\n' "$text" >&2)";
 
+thread_local std::string UntrustedPath;
+
 } // namespace
+
+const std::string& Posix::LastUntrustedPath() {
+    return UntrustedPath;
+}
 
 BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine,
                            LPSECURITY_ATTRIBUTES /*lpProcessAttributes*/,
                            LPSECURITY_ATTRIBUTES /*lpThreadAttributes*/, BOOL /*bInheritHandles*/,
                            DWORD /*dwCreationFlags*/, LPVOID lpEnvironment, LPCSTR lpCurrentDirectory,
                            LPSTARTUPINFOA lpStartupInfo, LPPROCESS_INFORMATION lpProcessInformation) {
+    UntrustedPath.clear();
     if (lpStartupInfo == nullptr || lpProcessInformation == nullptr ||
         (lpApplicationName == nullptr && lpCommandLine == nullptr))
         return Refuse(ERROR_INVALID_PARAMETER);
@@ -91,6 +104,14 @@ BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine,
         Program = Locate(WithExtension(Program));
     }
     if (DWORD Error = CheckProgram(Program); Error != ERROR_SUCCESS) return Refuse(Error);
+    // A program that another user could have put or swapped there would run with this user's rights: a folder
+    // under a shared /tmp that was emptied and made again by someone else, say. Windows guards it with the
+    // folders' access lists; here only the user and root may control the way to it.
+    std::string Culprit;
+    if (!Posix::OnlyUserOrRootControl(Absolute(Program), Culprit)) {
+        UntrustedPath = Culprit;
+        return Refuse(ERROR_ACCESS_DENIED);
+    }
 
     // Arguments are text in the code page; the program reads UTF-8. A Linux program finds itself by its
     // first argument, so that is the file that runs.

@@ -50,6 +50,11 @@ std::string FindEntry(int DirFd, const std::string& Encoded, bool WantFolder) {
     return Found;
 }
 
+bool IsOwnFolder(int Fd) {
+    struct stat St;
+    return fstat(Fd, &St) == 0 && Posix::IsOwnFolder(St);
+}
+
 std::vector<std::string> SplitKey(std::string_view KeyPath) {
     std::vector<std::string> Parts;
     std::string Part;
@@ -110,21 +115,35 @@ std::string FindValueFile(int KeyFd, std::string_view Name) {
 }
 
 bool ReadValueFile(int KeyFd, const std::string& FileName, RegistryStore::TValue& Value) {
+    using TRefusal = RegistryStore::TValue::TRefusal;
     // Not blocking and only a regular file: whatever now has that name, it cannot keep the reader waiting.
     Posix::TFd Fd(openat(KeyFd, FileName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     if (!Fd) return false;
     struct stat St;
     if (fstat(Fd.Get(), &St) != 0 || !S_ISREG(St.st_mode)) return false;
-    std::string Content;
-    char Buffer[4096];
-    ssize_t N;
-    while ((N = read(Fd.Get(), Buffer, sizeof Buffer)) > 0)
-        Content.append(Buffer, N);
-    Fd.Reset();
-    std::string::size_type Newline = Content.find('\n');
-    if (N < 0 || Newline == std::string::npos) return false;
+    Value = {};
     Value.Name = RegistryStore::DecodeName(FileName);
     Value.FileName = FileName;
+    if (St.st_uid != geteuid()) {
+        Value.Refused = TRefusal::NotOwn;
+        return true;
+    }
+    // The type's line and the data; the file may grow while it is read, so the bound holds for the reading.
+    const size_t Limit = RegistryStore::MaxValueSize + 12;
+    std::string Content;
+    char Buffer[4096];
+    ssize_t N = 0;
+    while (Content.size() <= Limit && (N = read(Fd.Get(), Buffer, sizeof Buffer)) > 0)
+        Content.append(Buffer, N);
+    Fd.Reset();
+    if (N < 0) return false;
+    std::string::size_type Newline = Content.find('\n');
+    if (Content.size() > Limit ||
+        (Newline != std::string::npos && Content.size() - Newline - 1 > RegistryStore::MaxValueSize)) {
+        Value.Refused = TRefusal::TooLarge;
+        return true;
+    }
+    if (Newline == std::string::npos) return false;
     Value.Type = static_cast<DWORD>(std::strtoul(Content.substr(0, Newline).c_str(), nullptr, 10));
     Value.Data = Content.substr(Newline + 1);
     return true;
@@ -188,9 +207,21 @@ Posix::TFd OpenKey(std::string_view KeyPath, bool Create, bool* Created, LONG& E
         Error = ERROR_ACCESS_DENIED;
         return {};
     }
-    Posix::TFd Fd(open(RootPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    while (RootPath.size() > 1 && RootPath.back() == '/')
+        RootPath.pop_back();
+    Posix::TFd Fd(open(RootPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!Fd) {
-        Error = errno == ENOENT ? ERROR_FILE_NOT_FOUND : Posix::ErrorFromErrno(errno);
+        // A link is refused as a folder of someone else's would be.
+        const int Err = errno;
+        struct stat St;
+        const bool Link = lstat(RootPath.c_str(), &St) == 0 && S_ISLNK(St.st_mode);
+        Error = Link            ? ERROR_ACCESS_DENIED
+                : Err == ENOENT ? ERROR_FILE_NOT_FOUND
+                                : Posix::ErrorFromErrno(Err);
+        return {};
+    }
+    if (!IsOwnFolder(Fd.Get())) {
+        Error = ERROR_ACCESS_DENIED;
         return {};
     }
     // Every part is encoded, so no part is "." or ".." or holds a '/', and links are not followed: the walk
@@ -203,7 +234,7 @@ Posix::TFd OpenKey(std::string_view KeyPath, bool Create, bool* Created, LONG& E
                 Error = ERROR_FILE_NOT_FOUND;
                 return {};
             }
-            if (mkdirat(Fd.Get(), Encoded.c_str(), 0777) != 0 && errno != EEXIST) {
+            if (mkdirat(Fd.Get(), Encoded.c_str(), 0700) != 0 && errno != EEXIST) {
                 Error = Posix::ErrorFromErrno(errno);
                 return {};
             }
@@ -216,6 +247,10 @@ Posix::TFd OpenKey(std::string_view KeyPath, bool Create, bool* Created, LONG& E
         if (!Next) {
             // A value file of the same name stands where the folder would go.
             Error = errno == ENOTDIR || errno == ELOOP ? ERROR_ALREADY_EXISTS : Posix::ErrorFromErrno(errno);
+            return {};
+        }
+        if (!IsOwnFolder(Next.Get())) {
+            Error = ERROR_ACCESS_DENIED;
             return {};
         }
         Fd = std::move(Next);
@@ -291,13 +326,15 @@ bool QueryValue(std::string_view KeyPath, std::string_view Name, TValue& Value) 
     Posix::TFd Fd = OpenKey(KeyPath, false, nullptr, Error);
     if (!Fd) return false;
     std::string FileName = FindValueFile(Fd.Get(), Name);
-    return !FileName.empty() && ReadValueFile(Fd.Get(), FileName, Value);
+    return !FileName.empty() && ReadValueFile(Fd.Get(), FileName, Value) &&
+           Value.Refused == TValue::TRefusal::None;
 }
 
-std::vector<TValue> ListValues(std::string_view KeyPath) {
+std::vector<TValue> ListValues(std::string_view KeyPath, LONG* Error) {
     std::vector<TValue> Values;
-    LONG Error;
-    Posix::TFd Fd = OpenKey(KeyPath, false, nullptr, Error);
+    LONG Opened;
+    Posix::TFd Fd = OpenKey(KeyPath, false, nullptr, Opened);
+    if (Error != nullptr) *Error = Opened;
     if (!Fd) return Values;
     if (Posix::TDir D = Posix::OpenListing(Fd.Get())) {
         while (dirent* E = readdir(D.get())) {
@@ -315,7 +352,7 @@ std::vector<TValue> ListValues(std::string_view KeyPath) {
 std::vector<std::pair<std::string, std::string>> ListStringValues(std::string_view KeyPath) {
     std::vector<std::pair<std::string, std::string>> Strings;
     for (TValue& Value : ListValues(KeyPath))
-        if (Value.Type == REG_SZ)
+        if (Value.Type == REG_SZ && Value.Refused == TValue::TRefusal::None)
             Strings.emplace_back(Value.Name, Value.Data.substr(0, Value.Data.find('\0')));
     return Strings;
 }

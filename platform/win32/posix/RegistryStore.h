@@ -22,33 +22,50 @@
 
 namespace RegistryStore {
 
+// The most data a value may hold to be read. Windows keeps large data out of the registry too (its
+// documentation asks for files beyond a few kilobytes; the older hive format ends values at 1 MB), and a
+// reader that held any size would take whatever memory the file asks for: a text value larger than this is no
+// command line or setting of ours.
+constexpr size_t MaxValueSize = 1 << 20;
+
 struct TValue {
+    // A value file is read only when it is the user's own and within MaxValueSize; else it is listed with
+    // its name and no data.
+    enum class TRefusal { None, NotOwn, TooLarge };
     std::string Name;
     DWORD Type = 0;
     std::string Data;
     std::string FileName; // the file it was read from
+    TRefusal Refused = TRefusal::None;
 };
 
 // The store's root folder (UTF-8 file-system path); not created here.
 std::string Root();
 
-// Opens the folder of a key for *at() calls and returns its descriptor; with Create, missing parts are made
-// (Created tells whether the last one was). Returns no descriptor, with a Windows error code in Error.
+// Opens the folder of a key for *at() calls and returns its descriptor; with Create, missing parts are made,
+// private to the user (Created tells whether the last one was). The root and each folder on the way must be
+// the user's own, writable by no one else and no link, or the key is refused with ERROR_ACCESS_DENIED, as
+// Windows refuses a key whose access list does not let the user in: a store that others may write could hold
+// their values for the user's programs to run. Returns no descriptor, with a Windows error code in Error.
 Posix::TFd OpenKey(std::string_view KeyPath, bool Create, bool* Created, LONG& Error);
 
 // Writes a value whole or not at all: a temporary file, synced, renamed over the old one.
 LONG SetValue(int KeyFd, std::string_view Name, DWORD Type, const void* Data, size_t Size);
 LONG SetValue(std::string_view KeyPath, std::string_view Name, DWORD Type, std::string_view Data);
 
+// False also for a value that is refused (TValue::Refused).
 bool QueryValue(std::string_view KeyPath, std::string_view Name, TValue& Value);
-std::vector<TValue> ListValues(std::string_view KeyPath);
+// Every value file of a key, the refused ones among them; Error, when given, says why a key could not be
+// read.
+std::vector<TValue> ListValues(std::string_view KeyPath, LONG* Error = nullptr);
 // The text values (REG_SZ) of a key as name and text, the text without its terminating zero.
 std::vector<std::pair<std::string, std::string>> ListStringValues(std::string_view KeyPath);
 // Removes a value; false when there was none or it could not be removed.
 bool DeleteValue(std::string_view KeyPath, std::string_view Name);
 // Takes the value of one file out of a key: the file is claimed by renaming it, read and removed, so that
 // what is returned is exactly what was removed, even if a writer replaces the value meanwhile. False when
-// the file is gone or could not be read.
+// the file is gone or could not be read; a refused file is removed all the same and comes back with its
+// refusal.
 bool TakeValue(std::string_view KeyPath, const std::string& FileName, TValue& Value);
 // Whether a file of the key is where the value of its decoded name lies: its plain name, or the second
 // spelling beside a subkey of that name. Two files may decode to one name; only this one is the value.
