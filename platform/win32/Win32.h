@@ -314,8 +314,9 @@ inline DWORD GetTempPathAnsi(DWORD nBufferLength, LPSTR lpBuffer) {
 #endif
 
 // Not a Win32 call: what a Windows program finds at its start and a Linux one may not, made so first thing in
-// the program: the standard descriptors open, and a write past the file-size limit that fails instead of
-// ending the process.
+// the program: the standard descriptors open, a write past the file-size limit that fails instead of ending
+// the process, and the run-once lists run at the next log-on (the program carries their runner there; started
+// as that runner, it ends in here).
 #ifdef _WIN32
 inline void PrepareProcess() {}
 #else

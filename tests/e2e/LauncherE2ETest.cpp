@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -68,13 +69,12 @@ class LauncherE2E : public ::testing::Test {
     }
     // Starts Command in Medium: the launcher, or what starts it.
     void Start(const fs::path& Medium, const std::vector<std::string>& Command) {
-        std::vector<std::string> Argv = {"env",
-                                         "-C",
-                                         Medium.string(),
-                                         "TMPDIR=" + Temp.string(),
-                                         "WIN32_REGISTRY_ROOT=" + Registry.string(),
-                                         "XDG_RUNTIME_DIR=" + (Root / "runtime").string(),
-                                         "PATH=" + Bin.string() + ":" + std::getenv("PATH")};
+        std::vector<std::string> Argv = {"env", "-C", Medium.string()};
+        for (const std::string& Entry : Environment())
+            Argv.insert(Argv.end(), {Entry.find('=') == std::string::npos ? "-u" : "", Entry});
+        Argv.erase(std::remove(Argv.begin(), Argv.end(), ""), Argv.end());
+        Argv.insert(Argv.end(), {"XDG_RUNTIME_DIR=" + (Root / "runtime").string(),
+                                 "PATH=" + Bin.string() + ":" + std::getenv("PATH")});
         Argv.insert(Argv.end(), LauncherEnv.begin(), LauncherEnv.end());
         Argv.insert(Argv.end(), Command.begin(), Command.end());
         Launcher = X->Start(Argv, (Root / "launcher.log").string());
@@ -98,6 +98,21 @@ class LauncherE2E : public ::testing::Test {
         if (At != std::string::npos) Library[At + Name.size() - 2] = 'X';
         WriteAll(Folder / "libX11.so.6", Library);
         return "LD_LIBRARY_PATH=" + Folder.string();
+    }
+    // The launcher's folders: the test's own temporary folder and store, or with Home a fresh home and
+    // nothing else, as a user has it. "NAME" alone unsets NAME. The autostart folder is always the test's.
+    std::optional<fs::path> Home;
+    std::vector<std::string> Environment() const {
+        if (!Home)
+            return {"TMPDIR=" + Temp.string(), "WIN32_REGISTRY_ROOT=" + Registry.string(),
+                    "XDG_CONFIG_HOME=" + (Root / "config").string()};
+        return {"TMPDIR",
+                "WIN32_REGISTRY_ROOT",
+                "HOME=" + Home->string(),
+                "XDG_CONFIG_HOME=" + (*Home / ".config").string(),
+                "XDG_DATA_HOME=" + (*Home / ".local/share").string(),
+                "XDG_CACHE_HOME=" + (*Home / ".cache").string(),
+                "XDG_CONFIG_DIRS=" + (Root / "xdg").string()};
     }
     // The first of the program's shown windows that Matches.
     std::optional<TWindowInfo> Find(const std::function<bool(const TWindowInfo&)>& Matches) {
@@ -810,7 +825,8 @@ TEST_F(LauncherE2E, AnEightBitScreenShowsThePictureAndTheBoxes) {
     const fs::path Medium = ScriptMedium(false);
     PointerAway = false;
     Launcher = X->Start({"env", "-C", Medium.string(), "TMPDIR=" + Temp.string(),
-                         "WIN32_REGISTRY_ROOT=" + Registry.string(), SETUP_PROGRAM},
+                         "WIN32_REGISTRY_ROOT=" + Registry.string(),
+                         "XDG_CONFIG_HOME=" + (Root / "config").string(), SETUP_PROGRAM},
                         (Root / "launcher.log").string());
     ASSERT_TRUE(WaitFor([&] { return Main().has_value(); }, 10000)) << ReadAll(Root / "launcher.log");
     const std::string Id = Main()->Id;
@@ -849,7 +865,8 @@ TEST_F(LauncherE2E, UnderXWaylandNothingHoversWhereThePointerIsNot) {
     const fs::path Medium = ScriptMedium(true);
     auto StartOne = [&] {
         Launcher = X->Start({"env", "-C", Medium.string(), "TMPDIR=" + Temp.string(),
-                             "WIN32_REGISTRY_ROOT=" + Registry.string(), SETUP_PROGRAM},
+                             "WIN32_REGISTRY_ROOT=" + Registry.string(),
+                             "XDG_CONFIG_HOME=" + (Root / "config").string(), SETUP_PROGRAM},
                             (Root / "launcher.log").string());
         EXPECT_TRUE(WaitFor([&] { return Main().has_value(); }, 20000)) << ReadAll(Root / "launcher.log");
         const TWindowInfo W = Main().value_or(TWindowInfo{});
@@ -1001,6 +1018,8 @@ TEST_F(LauncherE2E, TheScaleAtEachResolutionIsTheSameWhicheverFontStandsIn) {
             Launcher.Signal(SIGTERM);
             EXPECT_EQ(Launcher.Wait(10000), 0);
         }
+    }
+}
 
 // Under each window manager the launcher is where the manager put it, not always where it asked to be (i3
 // floats it lower; awesome places it beside the window already open): the area under the pointer hovers, to
@@ -1148,4 +1167,47 @@ TEST_F(LauncherE2E, TheProgressWindowStaysAboveAWindowOpenedAndClickedDuringTheC
         Launcher.Signal(SIGTERM);
         EXPECT_EQ(Launcher.Wait(10000), 0);
     }
+}
+
+// The cleaner at the next log-on, with nothing installed beforehand: an install into a fresh home leaves
+// the launcher's copy as the runner and an autostart entry for it beside the value, and an autostart
+// runner of the freedesktop rules that nobody here wrote (Debian's dex) runs the entry at the "log-on":
+// the cleaner removes the staging folder, and nothing is left of the entry, the copy or the value, so a
+// second log-on runs nothing.
+TEST_F(LauncherE2E, TheCleanerRunsOnceAtTheNextLogOnFromTheAutostartFolder) {
+    ASSERT_EQ(access("/usr/bin/dex", X_OK), 0) << "dex (Debian package dex) is needed";
+    Home = Root / "Jan Nov\xC3\xA1k's home";
+    fs::create_directories(*Home);
+    fs::permissions(*Home, fs::perms::owner_all);
+    fs::create_directories(Root / "xdg"); // no autostart entries of the system's
+    const fs::path Medium = ScriptMedium(true);
+    fs::copy_file(fs::path(SAMPLE_MEDIUM) / "SetupDat/DelTemp.pck", Medium / "SetupDat/DelTemp.pck",
+                  fs::copy_options::overwrite_existing);
+    Start(Medium, SETUP_PROGRAM);
+    Press(200, 138);
+    EXPECT_EQ(Launcher.Wait(30000), 0);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(Root / "kvrx10d.started"); }, 5000)) << "setup started";
+    const fs::path Staging = *Home / ".cache/win32-temp/Rix7ins.tmp";
+    const fs::path Store = *Home / ".local/share/win32-registry";
+    const fs::path Autostart = *Home / ".config/autostart";
+    const fs::path List = Store / "HKEY_LOCAL_MACHINE/SOFTWARE/Microsoft/Windows/CurrentVersion/RunOnce";
+    ASSERT_TRUE(fs::exists(Staging / "DelTemp.exe"));
+    ASSERT_TRUE(fs::exists(List / "ClearRix7ins.tmp"));
+    ASSERT_TRUE(fs::exists(Store / ".win32-runonce"));
+    ASSERT_EQ(std::distance(fs::directory_iterator(Autostart), fs::directory_iterator()), 1);
+
+    std::vector<std::string> Session = Environment();
+    Session.push_back("DISPLAY");
+    int Code = -1;
+    ::Run({"dex", "-a", "-e", "GNOME"}, Session, &Code);
+    EXPECT_EQ(Code, 0);
+    EXPECT_TRUE(WaitFor([&] { return !fs::exists(Staging); }, 10000)) << "the cleaner ran";
+    EXPECT_TRUE(fs::is_empty(Autostart)) << "the entry went before its command started";
+    EXPECT_FALSE(fs::exists(Store / ".win32-runonce")) << "and the runner's copy";
+    EXPECT_TRUE(fs::is_empty(List)) << "and the value";
+    EXPECT_TRUE(fs::is_directory(Staging.parent_path()));
+
+    const std::string Said = ::Run({"dex", "-a", "-v", "-e", "GNOME"}, Session, &Code);
+    EXPECT_EQ(Code, 0);
+    EXPECT_EQ(Said.find("Executing"), std::string::npos) << Said;
 }

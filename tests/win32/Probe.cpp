@@ -6,6 +6,9 @@
 //   probe fsize PATH LIMIT      write 2*LIMIT bytes under a file-size limit of LIMIT; prints
 //   "ok/written/error" probe start COMMANDLINE     start a process and exit at once; prints the last error
 //   probe start-limited COMMANDLINE   the same with no process left to the user (RLIMIT_NPROC 0)
+//   probe runonce NAME COMMANDLINE  enter a command line in the user's run-once list; prints the registry
+//   result
+// Like the launcher, it prepares its process first, and so carries the run-once runner to the next log-on.
 
 #include "win32/Win32.h"
 
@@ -17,6 +20,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    PrepareProcess();
     if (argc < 2) return 2;
     std::string Command = argv[1];
     if (Command == "open" && argc == 3) {
@@ -61,6 +65,16 @@ int main(int argc, char** argv) {
         BOOL Ok =
             CreateProcessA(nullptr, Line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Start, &Info);
         std::printf("%u\n", Ok ? 0u : GetLastError());
+    } else if (Command == "runonce" && argc == 4) {
+        HKEY Key = nullptr;
+        LONG R = RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
+                                 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, &Key, nullptr);
+        if (R == ERROR_SUCCESS) {
+            R = RegSetValueExA(Key, argv[2], 0, REG_SZ, reinterpret_cast<const BYTE*>(argv[3]),
+                               static_cast<DWORD>(std::strlen(argv[3]) + 1));
+            RegCloseKey(Key);
+        }
+        std::printf("%d\n", R);
     } else {
         return 2;
     }

@@ -3,9 +3,11 @@
 #include "Support.h"
 #include "win32/Win32.h"
 #include "win32/posix/RegistryStore.h"
+#include "win32/posix/Spawn.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -155,6 +157,81 @@ TEST_F(TRegistryTest, KeysAreOpenedOnlyInTheUsersOwnStore) {
     ASSERT_EQ(rename(Store.c_str(), Path("data/real").c_str()), 0);
     ASSERT_EQ(symlink("real", Store.c_str()), 0);
     EXPECT_EQ(RunProbe({"regcreate"}, true).Output, "5") << "a store root that is a link";
+}
+
+// A run-once value written by a program that prepared its process (the probe, as the launcher) takes effect
+// at the next log-on with nothing installed: the program's copy in the store, private, and an autostart entry
+// for it, private too, whose Exec line quotes the copy's path by the desktop entry rules. GLib's launcher
+// (gio) runs the entry as a desktop would: the entry and the copy are gone before the command starts, and the
+// value with them. GLib refuses to load an entry whose program path holds a '%' (it looks for the path before
+// it expands the field codes), so that home is only read.
+TEST_F(TRegistryTest, ARunOnceValueTakesEffectAtTheNextLogOn) {
+    SetEnv("WIN32_REGISTRY_ROOT", std::nullopt);
+    SetEnv("XDG_CACHE_HOME", std::nullopt);
+    const std::string Gio = Posix::SearchPath("gio");
+    struct TCase {
+        const char* Name;
+        std::string Home;
+        std::string Exec; // the Exec line's quoting of the home's part of the copy's path
+        bool Launch;
+    } Cases[] = {
+        {"a plain home", "home", "home", true},
+        {"a home with the characters that need quoting", "Jan Nov\xC3\xA1k's \"home\" \\ $HOME `x`",
+         "Jan Nov\xC3\xA1k's \\\\\"home\\\\\" \\\\\\\\ \\\\$HOME \\\\`x\\\\`", true},
+        {"a home with a percent sign", "100% home", "100%% home", false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const std::string Home = Path(C.Home);
+        ASSERT_EQ(mkdir(Home.c_str(), 0700), 0);
+        SetEnv("HOME", Home);
+        SetEnv("XDG_CONFIG_HOME", Home + "/.config");
+        SetEnv("XDG_DATA_HOME", Home + "/.local/share");
+        const std::string Marker = Path(std::to_string(&C - Cases) + ".ran");
+        WriteText(Marker + ".sh", "#!/bin/sh\ntouch '" + Marker + "'\n", 0755);
+        const std::string Line = "\"" + Marker + ".sh\"";
+        EXPECT_EQ(RunProbe({"runonce", "Cleaner", Line}).Output, "0");
+
+        const std::string Store = Home + "/.local/share/win32-registry";
+        const std::string Autostart = Home + "/.config/autostart";
+        struct stat St;
+        ASSERT_EQ(stat((Store + "/.win32-runonce").c_str(), &St), 0);
+        EXPECT_EQ(St.st_mode & 07777, 0700u);
+        EXPECT_EQ(ReadText(Store + "/.win32-runonce"), ReadText(WIN32_PROBE)) << "the program itself";
+        ASSERT_EQ(stat(Autostart.c_str(), &St), 0);
+        EXPECT_EQ(St.st_mode & 07777, 0700u);
+        const std::vector<std::string> Entries = this->Entries(Autostart);
+        ASSERT_EQ(Entries.size(), 1u);
+        const std::string Entry = Autostart + "/" + Entries[0];
+        ASSERT_EQ(stat(Entry.c_str(), &St), 0);
+        EXPECT_EQ(St.st_mode & 07777, 0600u);
+        const std::string Text = ReadText(Entry);
+        EXPECT_NE(Text.find("\nExec=\"" + FFolder + "/" + C.Exec +
+                            "/.local/share/win32-registry/.win32-runonce\"\n"),
+                  std::string::npos)
+            << Text;
+        EXPECT_EQ(Text.rfind("[Desktop Entry]\nType=Application\n", 0), 0u) << Text;
+        if (!C.Launch) continue;
+        if (Gio.empty()) {
+            ADD_FAILURE() << "gio (Debian package libglib2.0-bin) is needed to launch the entry";
+            continue;
+        }
+        int Status = -1;
+        pid_t Pid = fork();
+        if (Pid == 0) {
+            execl(Gio.c_str(), "gio", "launch", Entry.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_EQ(waitpid(Pid, &Status, 0), Pid);
+        EXPECT_EQ(Status, 0);
+        EXPECT_TRUE(WaitFor([&] { return Exists(Marker); })) << "the entry's command ran";
+        EXPECT_FALSE(Exists(Entry)) << "the entry goes before the command starts";
+        EXPECT_FALSE(Exists(Store + "/.win32-runonce")) << "and the runner's copy";
+        EXPECT_EQ(
+            this->Entries(Store + "/HKEY_CURRENT_USER/SOFTWARE/Microsoft/Windows/CurrentVersion/RunOnce"),
+            std::vector<std::string>{})
+            << "and the value";
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "Handles.h"
 #include "Posix.h"
 #include "RegistryStore.h"
+#include "RunOnceLists.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -69,11 +70,17 @@ LONG WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD /*Reserved*/, DW
     if ((Access & KEY_SET_VALUE) == 0) return ERROR_ACCESS_DENIED;
     if (lpData == nullptr && cbData != 0) return ERROR_INVALID_PARAMETER;
     std::string Name = lpValueName != nullptr ? lpValueName : "";
-    if (IsPredefined(hKey))
-        return RegistryStore::SetValue(Path, Name, dwType, {reinterpret_cast<const char*>(lpData), cbData});
-    Posix::THandleEntry Entry;
-    Posix::FindHandle(hKey, Posix::THandleKind::Key, Entry);
-    return RegistryStore::SetValue(Entry.Fd, Name, dwType, lpData, cbData);
+    LONG Result;
+    if (IsPredefined(hKey)) {
+        Result = RegistryStore::SetValue(Path, Name, dwType, {reinterpret_cast<const char*>(lpData), cbData});
+    } else {
+        Posix::THandleEntry Entry;
+        Posix::FindHandle(hKey, Posix::THandleKind::Key, Entry);
+        Result = RegistryStore::SetValue(Entry.Fd, Name, dwType, lpData, cbData);
+    }
+    // Windows runs the lists at the next log-on itself; here the program takes the runner there.
+    if (Result == ERROR_SUCCESS && Posix::IsRunOnceKey(Path)) Posix::ArrangeRunOnceAtLogOn();
+    return Result;
 }
 
 LONG WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {

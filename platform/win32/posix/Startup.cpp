@@ -1,5 +1,6 @@
 // The process as a Windows program finds it at its start.
 
+#include "RunOnceLists.h"
 #include "win32/Win32.h"
 
 #include <cerrno>
@@ -23,4 +24,7 @@ void PrepareProcess() {
     // incomplete file could be removed or anything said; ignored, the write fails with EFBIG, as a full disk.
     // A program started from here gets the default back.
     signal(SIGXFSZ, SIG_IGN);
+    // Windows runs what a program leaves in the run-once lists at the next log-on; here the program takes the
+    // runner there itself, and started as that runner it does the runner's work and ends.
+    Posix::TakeRunOnceRole();
 }
