@@ -1211,3 +1211,25 @@ TEST_F(LauncherE2E, TheCleanerRunsOnceAtTheNextLogOnFromTheAutostartFolder) {
     EXPECT_EQ(Code, 0);
     EXPECT_EQ(Said.find("Executing"), std::string::npos) << Said;
 }
+
+// The field report's case, in the runner as it ships (the sanitizers allow no address-space limit): a
+// value of 400 MB beside the cleaner's, under a limit of about 1 GB, is read no further than a value may
+// be long, named and left, and the cleaner's entry runs.
+TEST_F(LauncherE2E, AHugeValueIsSkippedAndTheCleanersEntryRuns) {
+    const fs::path List = Registry / "HKEY_LOCAL_MACHINE/SOFTWARE/Microsoft/Windows/CurrentVersion/RunOnce";
+    WriteAll(List / "Big", "1\n");
+    fs::resize_file(List / "Big", 400u << 20);
+    WriteAll(Root / "cleaner.sh", "#!/bin/sh\ntouch '" + (Root / "cleaned").string() + "'\n",
+             fs::perms(0755));
+    WriteAll(List / "ClearRix7ins.tmp",
+             "1\n\"" + (Root / "cleaner.sh").string() + "\"" + std::string(1, '\0'));
+    int Code = -1;
+    ::Run(
+        {"sh", "-c", "ulimit -v 1000000 && exec \"$0\" 2>\"$1\"", RUNONCE_PROGRAM, (Root / "said").string()},
+        {"WIN32_REGISTRY_ROOT=" + Registry.string()}, &Code);
+    EXPECT_EQ(Code, 1);
+    EXPECT_EQ(ReadAll(Root / "said"), "win32-runonce: Big skipped: it holds more than 1048576 bytes.\n");
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(Root / "cleaned"); }, 5000)) << "the cleaner's entry ran";
+    EXPECT_TRUE(fs::exists(List / "Big"));
+    EXPECT_FALSE(fs::exists(List / "ClearRix7ins.tmp"));
+}
