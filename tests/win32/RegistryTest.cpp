@@ -6,6 +6,7 @@
 #include "win32/posix/Spawn.h"
 
 #include <dirent.h>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -231,6 +232,49 @@ TEST_F(TRegistryTest, ARunOnceValueTakesEffectAtTheNextLogOn) {
             this->Entries(Store + "/HKEY_CURRENT_USER/SOFTWARE/Microsoft/Windows/CurrentVersion/RunOnce"),
             std::vector<std::string>{})
             << "and the value";
+    }
+}
+
+// An autostart folder that others may change, or a link, gets no entry: the value is written all the same,
+// and the program says on its error output that the list will not run at the next log-on.
+TEST_F(TRegistryTest, AnAutostartFolderOthersControlGetsNoEntry) {
+    SetEnv("WIN32_REGISTRY_ROOT", std::nullopt);
+    const std::string Home = Path("home");
+    SetEnv("HOME", Home);
+    SetEnv("XDG_CONFIG_HOME", std::nullopt);
+    SetEnv("XDG_DATA_HOME", std::nullopt);
+    const std::string Autostart = Home + "/.config/autostart", Elsewhere = Path("elsewhere");
+    ASSERT_EQ(mkdir(Elsewhere.c_str(), 0700), 0);
+    struct TCase {
+        const char* Name;
+        std::function<void()> Make;
+    } Cases[] = {
+        {"a folder everyone may write", [&] { ASSERT_EQ(chmod(Autostart.c_str(), 0777), 0); }},
+        {"a folder the group may write", [&] { ASSERT_EQ(chmod(Autostart.c_str(), 0770), 0); }},
+        {"a link to a folder of the user's",
+         [&] {
+             ASSERT_EQ(rmdir(Autostart.c_str()), 0);
+             ASSERT_EQ(symlink(Elsewhere.c_str(), Autostart.c_str()), 0);
+         }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        ASSERT_EQ(system(("rm -rf '" + Home + "' && mkdir -p '" + Autostart + "'").c_str()), 0);
+        C.Make();
+        const std::string Said = Path("said");
+        EXPECT_EQ(
+            system(("'" WIN32_PROBE "' runonce Cleaner '\"/bin/true\"' >/dev/null 2>'" + Said + "'").c_str()),
+            0);
+        EXPECT_EQ(ReadText(Said),
+                  "win32_probe: the run-once list will not run at the next log-on: the autostart "
+                  "folder " +
+                      Autostart + " is a link or not yours alone.\n");
+        EXPECT_TRUE(Entries(Autostart).empty());
+        EXPECT_TRUE(Entries(Elsewhere).empty());
+        EXPECT_EQ(Entries(Home + "/.local/share/win32-registry/HKEY_CURRENT_USER/SOFTWARE/Microsoft/Windows/"
+                                 "CurrentVersion/RunOnce"),
+                  std::vector<std::string>{"Cleaner"})
+            << "the value stays";
     }
 }
 
