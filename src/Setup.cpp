@@ -6,12 +6,16 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/LayoutClasses.h"
 
+#include <iterator>
 #include <memory>
 
 namespace {
 
+// The folders that mark the medium's root.
+const char* const MediumFolders[] = {"SetupDat", "Profil"};
+
 bool HasMediumFolders(const AnsiString& Folder) {
-    for (const char* Name : {"SetupDat", "Profil"}) {
+    for (const char* Name : MediumFolders) {
         DWORD Attributes = GetFileAttributesA((Folder + Name).c_str());
         if (Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
     }
@@ -20,26 +24,12 @@ bool HasMediumFolders(const AnsiString& Folder) {
 
 // The launcher names the medium's files relative to the current folder, which autostart makes the medium's
 // root. Started by its full path from elsewhere (the Run dialog, a prompt), it would find none of them: when
-// the medium's folders are not here but beside the program, the program's folder becomes the current one.
-// Where they are here (autostart, or a copy of the program run with the medium as its current folder), the
-// current folder stays.
+// the medium's folders are not here but beside the program, the program's folder becomes the current one,
+// entered by the system's own name for it, which the ANSI code page may not spell. Where they are here
+// (autostart, or a copy of the program run with the medium as its current folder), the current folder stays.
 void EnterMediumFolder() {
-    if (HasMediumFolders("")) return;
-    AnsiString Path(MAX_PATH, '\0');
-    for (;;) {
-        DWORD Length = GetModuleFileNameA(nullptr, Path.data(), static_cast<DWORD>(Path.size()));
-        if (Length == 0) return;
-        if (Length < Path.size()) {
-            Path.resize(Length);
-            break;
-        }
-        if (Path.size() >= 32768) return; // longer than any path the system gives
-        Path.resize(Path.size() * 2);
-    }
-    size_t Separator = Path.find_last_of("\\/");
-    if (Separator == AnsiString::npos) return;
-    AnsiString Folder = Path.substr(0, Separator + 1);
-    if (HasMediumFolders(Folder)) SetCurrentDirectoryA(Folder.c_str());
+    if (!HasMediumFolders(""))
+        EnterProgramFolderWith(MediumFolders, static_cast<DWORD>(std::size(MediumFolders)));
 }
 
 } // namespace

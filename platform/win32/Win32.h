@@ -313,6 +313,12 @@ inline DWORD GetTempPathAnsi(DWORD nBufferLength, LPSTR lpBuffer) {
 }
 #endif
 
+// Not a Win32 call: makes the program's own folder the current one when one of the Count subfolders Names
+// (ASCII) lies in it; TRUE when it did. The folder is named in the system's own form (wide on Windows, the
+// file system's bytes on Linux), so that a folder the ANSI code page cannot spell is entered as well: its
+// ANSI name would have a "?" for each letter the code page lacks and name no folder.
+BOOL EnterProgramFolderWith(const char* const* Names, DWORD Count);
+
 // Not a Win32 call: what a Windows program finds at its start and a Linux one may not, made so first thing in
 // the program: the standard descriptors open, a write past the file-size limit that fails instead of ending
 // the process, and the run-once lists run at the next log-on (the program carries their runner there; started

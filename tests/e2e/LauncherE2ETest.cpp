@@ -1233,3 +1233,39 @@ TEST_F(LauncherE2E, AHugeValueIsSkippedAndTheCleanersEntryRuns) {
     EXPECT_TRUE(fs::exists(List / "Big"));
     EXPECT_FALSE(fs::exists(List / "ClearRix7ins.tmp"));
 }
+
+// Names the code page cannot spell: a Danish home gives a temporary folder in the session's runtime folder,
+// and a launcher started by its full path from a folder named in Russian, in Chinese or in bytes that are not
+// UTF-8 enters that folder by its own name: the presentation is opened from there, and the install copies
+// both packages and starts the setup program.
+TEST_F(LauncherE2E, NamesTheCodePageCannotSpellStillPresentAndInstall) {
+    Home = Root / "h\xC3\xA5se";
+    fs::create_directories(*Home);
+    fs::permissions(*Home, fs::perms::owner_all);
+    fs::create_directories(Root / "xdg");
+    const fs::path Staging = Root / "runtime/win32-temp/Rix7ins.tmp";
+    for (const std::string Name : {"\xD0\x94\xD0\xB5\xD0\xBC\xD0\xBE \xD0\xB4\xD0\xB8\xD1\x81\xD0\xBA",
+                                   "\xE6\xBC\x94\xE7\xA4\xBA\xE5\x85\x89\xE7\x9B\x98", "disk \xFF\xFE"}) {
+        SCOPED_TRACE(Name);
+        const fs::path Medium = Root / Name;
+        for (const char* Package : {"kvrx10d", "DelTemp"})
+            WriteAll(Medium / "SetupDat" / (std::string(Package) + ".pck"),
+                     "#!/bin/sh\necho \"$@\" > '" + (Root / (std::string(Package) + ".started")).string() +
+                         "'\n");
+        WriteAll(Medium / "Profil/Default.htm", "<html></html>\n");
+        fs::copy_file(SETUP_PROGRAM, Medium / "Setup");
+        Start(Root, std::vector<std::string>{(Medium / "Setup").string()});
+        Press(200, 82);
+        EXPECT_TRUE(WaitFor(
+            [&] { return ReadAll(Root / "opened") == (Medium / "Profil/Default.htm").string() + "\n"; },
+            5000))
+            << ReadAll(Root / "opened");
+        Press(200, 138);
+        EXPECT_EQ(Launcher.Wait(30000), 0) << ReadAll(Root / "launcher.log");
+        EXPECT_TRUE(WaitFor([&] { return fs::exists(Root / "kvrx10d.started"); }, 5000)) << "setup started";
+        EXPECT_EQ(ReadAll(Staging / "DelTemp.exe"), ReadAll(Medium / "SetupDat/DelTemp.pck"));
+        fs::remove_all(Staging);
+        fs::remove(Root / "opened");
+        fs::remove(Root / "kvrx10d.started");
+    }
+}

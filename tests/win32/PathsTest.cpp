@@ -204,3 +204,49 @@ TEST_F(TPathsTest, ModuleFileNameIsThisProgram) {
 }
 
 } // namespace
+
+namespace {
+// A temporary folder the code page cannot spell (a Danish or a Russian home, a TMPDIR in Chinese) gives a
+// private folder whose path it spells: in the session's runtime folder, else /tmp/win32-temp-<uid>.
+TEST_F(TPathsTest, ATempFolderTheCodePageCannotSpellGivesOneItCan) {
+    ASSERT_EQ(mkdir(Path("runtime").c_str(), 0700), 0);
+    const std::string Tmp = "/tmp/win32-temp-" + std::to_string(geteuid()) + "/";
+    struct stat Before;
+    const bool Existed = lstat(Tmp.c_str(), &Before) == 0;
+    const struct {
+        const char* What;
+        std::optional<std::string> Tmpdir, Runtime;
+        std::string Expected;
+    } Cases[] = {
+        {"a Danish home", std::nullopt, Path("runtime"), Path("runtime/win32-temp/")},
+        {"a Russian TMPDIR", Path("\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD"), Path("runtime"),
+         Path("runtime/win32-temp/")},
+        {"no runtime folder", std::nullopt, std::nullopt, Tmp},
+        {"a runtime folder it cannot spell either", Path("\xE6\xBC\x94"), Path("\xE6\xBC\x94"), Tmp},
+    };
+    ASSERT_EQ(mkdir(Path("h\xC3\xA5se").c_str(), 0700), 0);
+    SetEnv("XDG_CACHE_HOME", Path("h\xC3\xA5se/.cache"));
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        if (C.Tmpdir) mkdir(C.Tmpdir->c_str(), 0700);
+        SetEnv("TMPDIR", C.Tmpdir);
+        SetEnv("XDG_RUNTIME_DIR", C.Runtime);
+        EXPECT_EQ(TempPath(), C.Expected);
+        struct stat St;
+        ASSERT_EQ(lstat(C.Expected.c_str(), &St), 0);
+        EXPECT_EQ(St.st_mode & 07777, 0700u);
+        EXPECT_EQ(St.st_uid, geteuid());
+    }
+    // Another user's folder at the predictable name is not taken.
+    if (geteuid() == 0) {
+        const std::string Planted = "/tmp/win32-temp-" + std::to_string(geteuid());
+        ASSERT_EQ(chown(Planted.c_str(), 65534, 65534), 0);
+        SetEnv("XDG_RUNTIME_DIR", std::nullopt);
+        char Buffer[MAX_PATH];
+        EXPECT_EQ(GetTempPathA(MAX_PATH, Buffer), 0u);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
+        ASSERT_EQ(chown(Planted.c_str(), 0, 0), 0);
+    }
+    if (!Existed) rmdir(Tmp.c_str());
+}
+} // namespace

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
+#include <string>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -50,6 +52,33 @@ bool PrivateTempFolder(std::string& Folder) {
     bool Ok = fstat(Fd.Get(), &St) == 0 && S_ISDIR(St.st_mode) && St.st_uid == geteuid();
     if (!Ok) Posix::Fail(ERROR_ACCESS_DENIED);
     return Ok;
+}
+
+// Windows answers a temporary folder whose name has letters the code page lacks (a Danish or Russian name
+// of the home) by its short 8.3 name; Linux has none, so a private folder whose path the code page spells
+// serves instead: one in the session's runtime folder, else /tmp/win32-temp-<uid>. Either is made 0700 and
+// taken only as the user's own real folder, on a file system that runs programs (the staged setup program
+// must start).
+bool SpellableTempFolder(std::string& Folder) {
+    std::string Candidates[2];
+    if (const char* Runtime = getenv("XDG_RUNTIME_DIR"); Runtime != nullptr && *Runtime == '/')
+        Candidates[0] = std::string(Runtime) + "/" + PrivateTempName;
+    Candidates[1] = "/tmp/" + std::string(PrivateTempName) + "-" + std::to_string(geteuid());
+    for (const std::string& Candidate : Candidates) {
+        bool Lossy = false;
+        const std::string Ansi = Posix::Utf8ToAnsi(Candidate, &Lossy);
+        if (Candidate.empty() || Lossy || Ansi.find_first_of("\"\\") != std::string::npos) continue;
+        if (!MakeFolder(Candidate, 0700)) continue;
+        Posix::TFd Fd(open(Candidate.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat St;
+        struct statvfs Vfs;
+        if (Fd && fstat(Fd.Get(), &St) == 0 && Posix::IsOwnFolder(St) && fstatvfs(Fd.Get(), &Vfs) == 0 &&
+            (Vfs.f_flag & ST_NOEXEC) == 0) {
+            Folder = Candidate + "/";
+            return true;
+        }
+    }
+    return false;
 }
 
 // TMPDIR is taken only as the private folder is: a real folder (not a link) that belongs to the user and that
@@ -136,6 +165,7 @@ DWORD WINAPI GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer) {
     if (Folder.back() != '/') Folder += '/';
     bool Lossy = false;
     std::string Ansi = Posix::Utf8ToAnsi(Folder, &Lossy);
+    if (Lossy && SpellableTempFolder(Folder)) Ansi = Posix::Utf8ToAnsi(Folder, &Lossy);
     if (Lossy) {
         // A folder the code page cannot name could not be reached through it.
         SetLastError(ERROR_NO_UNICODE_TRANSLATION);
@@ -150,6 +180,21 @@ DWORD WINAPI GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer) {
     }
     SetLastError(ERROR_SUCCESS);
     return Answer(Ansi, nBufferLength, lpBuffer);
+}
+
+BOOL EnterProgramFolderWith(const char* const* Names, DWORD Count) {
+    const std::string Own = OwnPath();
+    const std::string::size_type Slash = Own.find_last_of('/');
+    if (Slash == std::string::npos) return FALSE;
+    const std::string Folder = Own.substr(0, Slash + 1);
+    for (DWORD I = 0; I < Count; ++I) {
+        struct stat St;
+        if (stat((Folder + Names[I]).c_str(), &St) != 0 || !S_ISDIR(St.st_mode)) continue;
+        if (chdir(Folder.c_str()) == 0) return TRUE;
+        SetLastError(Posix::ErrorFromErrno(errno));
+        return FALSE;
+    }
+    return FALSE;
 }
 
 DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) {
