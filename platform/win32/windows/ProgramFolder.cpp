@@ -19,6 +19,9 @@ BOOL EnterProgramFolderWith(const char* const* Names, DWORD Count) {
     const size_t Separator = Path.find_last_of(L"\\/");
     if (Separator == std::wstring::npos) return FALSE;
     const std::wstring Folder = Path.substr(0, Separator + 1);
+    // A current folder is a path of at most MAX_PATH - 1 characters with its final backslash; a deeper one
+    // the system does not take as the current folder (Wine takes it, and then loses its own way).
+    if (Folder.size() > MAX_PATH - 1) return FALSE;
     for (DWORD I = 0; I < Count; ++I) {
         const std::string Ascii = Names[I];
         const DWORD Attributes =
