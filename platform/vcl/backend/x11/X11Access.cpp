@@ -6,6 +6,7 @@
 #include "X11Headers.h"
 #include "win32/posix/Cp1250.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,6 +105,9 @@ void TX11Access::Close() {
     FStep = TStep::Idle;
     FAsked = 0;
     FDeadline = -1;
+    FKeysAsked.clear(); // keys still waiting are acted on
+    FKeyVerdicts.clear();
+    FKeysDropped.clear();
 }
 
 void TX11Access::GiveUp(const std::string& Why) {
@@ -120,7 +124,11 @@ short TX11Access::Events() const {
 }
 
 std::int64_t TX11Access::Deadline() const {
-    return FDeadline;
+    if (FKeysAsked.empty()) return FDeadline;
+    std::int64_t Oldest = FKeysAsked.begin()->second;
+    for (const auto& [Serial, Asked] : FKeysAsked)
+        Oldest = std::min(Oldest, Asked);
+    return FDeadline < 0 ? Oldest + AnswerBound : std::min(FDeadline, Oldest + AnswerBound);
 }
 
 // Only a session whose switch is on is joined: a desktop without screen reader never sees the launcher on the
@@ -207,17 +215,29 @@ void TX11Access::Serve() {
         DBusMessage* M = D.Pop(FBus->Connection());
         if (!M) break;
         const int Type = D.Type(M);
-        if ((Type == MethodReturn || Type == ErrorReply) && FAsked && D.ReplySerial(M) == FAsked)
+        const bool IsReply = Type == MethodReturn || Type == ErrorReply;
+        auto Key = IsReply ? FKeysAsked.find(D.ReplySerial(M)) : FKeysAsked.end();
+        if (IsReply && FAsked && D.ReplySerial(M) == FAsked) {
             Step(M); // may leave the session bus for the accessibility bus
-        else if (OnAccessibilityBus())
+        } else if (Key != FKeysAsked.end()) {
+            // An error (no registry, no listener) leaves the key to the launcher.
+            if (!FKeysDropped.erase(Key->first))
+                FKeyVerdicts[Key->first] = Type == MethodReturn && TReader(D, M).Boolean();
+            FKeysAsked.erase(Key);
+        } else if (OnAccessibilityBus())
             Handle(M);
         D.Unref(M);
     }
     if (!FBus) return;
     if (!FBus->Connected()) return Close();
-    if (FDeadline >= 0 && Now() >= FDeadline)
+    const std::int64_t T = Now();
+    if (FDeadline >= 0 && T >= FDeadline)
         return GiveUp(std::string(FStep < TStep::BusHello ? "the session" : "the accessibility") +
                       " bus did not answer within " + std::to_string(AnswerBound / 1000) + " seconds");
+    for (const auto& [Serial, Asked] : FKeysAsked)
+        if (T >= Asked + AnswerBound)
+            return GiveUp("the accessibility bus did not answer about a key within " +
+                          std::to_string(AnswerBound / 1000) + " seconds");
     FollowActive();
 }
 
@@ -518,6 +538,49 @@ bool TX11Access::Property(const TObject& O, const char* Interface, const char* N
     return false;
 }
 
+// The key as at-spi2-core's registry reads a DeviceEvent: press or release, key symbol, key code, modifiers,
+// time, its text or its key name, and whether that is text. The code and the modifiers go as 16-bit numbers
+// (uinnisb): the registry refuses the 32-bit ones its own interface description names.
+std::uint32_t TX11Access::AskKey(bool Press, unsigned long KeySym, unsigned KeyCode, unsigned State,
+                                 std::uint32_t Time, const std::string& Text, bool IsText) {
+    if (FStep != TStep::Joined) return 0;
+    const TDBus& D = *Api();
+    DBusMessage* M = D.NewCall("org.a11y.atspi.Registry", "/org/a11y/atspi/registry/deviceeventcontroller",
+                               "org.a11y.atspi.DeviceEventController", "NotifyListenersSync");
+    if (!M) return 0;
+    {
+        TWriter Args(D, M);
+        TWriter Event(D, Args, TypeStruct, nullptr);
+        Event.UInt(Press ? 0 : 1)
+            .Int(static_cast<std::int32_t>(KeySym))
+            .Int16(static_cast<std::int16_t>(KeyCode))
+            .Int16(static_cast<std::int16_t>(State))
+            .Int(static_cast<std::int32_t>(Time))
+            .String(Text)
+            .Boolean(IsText);
+    }
+    const std::uint32_t Serial = FBus->Send(M);
+    D.Unref(M);
+    if (!Serial || !Press) return 0;
+    FKeysAsked[Serial] = Now();
+    return Serial;
+}
+
+int TX11Access::KeyVerdict(std::uint32_t Question) {
+    auto Answered = FKeyVerdicts.find(Question);
+    if (Answered != FKeyVerdicts.end()) {
+        const bool Consumed = Answered->second;
+        FKeyVerdicts.erase(Answered);
+        return Consumed ? 1 : 0;
+    }
+    return FKeysAsked.count(Question) ? -1 : 0;
+}
+
+void TX11Access::DropKey(std::uint32_t Question) {
+    FKeyVerdicts.erase(Question);
+    if (FKeysAsked.count(Question)) FKeysDropped.insert(Question);
+}
+
 void TX11Access::SetItems(TNativeWindow W, std::vector<TAccessibleItem> Items, int Focused) {
     TItems& Entry = FItems[W];
     const int Old = Entry.Focused;
@@ -719,6 +782,35 @@ void TX11Backend::ServeAccess(bool MayStart) {
     for (const auto& [Id, Win] : FWindows)
         if (MayStart && Win.Presented) FAccess->Start();
     FAccess->Serve();
+}
+
+std::uint32_t TX11Backend::AskKeyListeners(void* Raw, bool Press) {
+    if (!FAccess) return 0;
+    XKeyEvent& K = static_cast<XEvent*>(Raw)->xkey;
+    char Latin1[8] = {};
+    KeySym Sym = 0;
+    const int Length = XLookupString(&K, Latin1, sizeof Latin1, &Sym, nullptr);
+    const unsigned char C = Length == 1 ? static_cast<unsigned char>(Latin1[0]) : 0;
+    // A character is told as UTF-8, any other key by its name ("KP_Enter"), as readers expect.
+    const bool IsText = C >= 0x20 && C != 0x7F;
+    std::string Text;
+    if (IsText && C < 0x80) {
+        Text = static_cast<char>(C);
+    } else if (IsText) {
+        Text += static_cast<char>(0xC0 | (C >> 6));
+        Text += static_cast<char>(0x80 | (C & 0x3F));
+    } else if (const char* Name = XKeysymToString(Sym)) {
+        Text = Name;
+    }
+    return FAccess->AskKey(Press, Sym, K.keycode, K.state, static_cast<std::uint32_t>(K.time), Text, IsText);
+}
+
+int TX11Backend::KeyVerdict(std::uint32_t Question) {
+    return FAccess ? FAccess->KeyVerdict(Question) : 0;
+}
+
+void TX11Backend::DropKeyQuestion(std::uint32_t Question) {
+    if (FAccess) FAccess->DropKey(Question);
 }
 
 int TX11Backend::AccessFd(short& Events, std::int64_t& Deadline) const {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,15 @@ class TX11Access {
     std::int64_t Deadline() const;
     // Answers what the bus has brought and takes the next step, without waiting.
     void Serve();
+    // Hands a key to the readers' key listeners first, as toolkits do: the serial of the question for a
+    // press, which KeyVerdict then answers, or 0 where no reader listens (the key is acted on at once). A
+    // release is told too, for readers that follow their own modifier keys, and not waited for.
+    std::uint32_t AskKey(bool Press, unsigned long KeySym, unsigned KeyCode, unsigned State,
+                         std::uint32_t Time, const std::string& Text, bool IsText);
+    // 1: a listener consumed the key, 0: act on it, -1: no answer yet.
+    int KeyVerdict(std::uint32_t Question);
+    // The key was acted on without its answer, which is not kept when it comes.
+    void DropKey(std::uint32_t Question);
     // The items of a window and its focus, as the toolkit tells them; a move onto an item is announced.
     void SetItems(TNativeWindow W, std::vector<TAccessibleItem> Items, int Focused);
 
@@ -99,6 +109,9 @@ class TX11Access {
     std::string FUnique;                                 // our name on the accessibility bus
     std::string FParentName = "org.a11y.atspi.Registry"; // the desktop, as the registry answers
     std::string FParentPath = "/org/a11y/atspi/accessible/root";
-    TNativeWindow FAnnouncedActive = 0; // the active window readers were told of
+    std::map<std::uint32_t, std::int64_t> FKeysAsked; // unanswered key questions, by serial: when asked
+    std::map<std::uint32_t, bool> FKeyVerdicts;       // answered ones, until taken
+    std::set<std::uint32_t> FKeysDropped;             // asked, and no longer waited for
+    TNativeWindow FAnnouncedActive = 0;               // the active window readers were told of
     std::int32_t FId = 0;
 };

@@ -182,6 +182,12 @@ class TX11Backend final : public TBackend {
     void ServeAccess(bool MayStart); // the accessibility bus: joined after the first frame, then answered
     int AccessFd(short& Events, std::int64_t& Deadline) const; // what the bus waits for, and until when
     std::string RootProperty(const char* Name);                // a text property of the root window, or empty
+    // Keys go to the screen readers' key listeners first (X11Access.cpp): a press waits for their answer, and
+    // what comes after it waits behind it, until it is known whether a listener consumed it.
+    std::uint32_t AskKeyListeners(void* XEvent, bool Press); // the question's serial, or 0: act at once
+    int KeyVerdict(std::uint32_t Question);                  // 1 consumed, 0 act on it, -1 not known yet
+    void DropKeyQuestion(std::uint32_t Question);
+    void ReleaseHeld(); // what is no longer held back goes to the queue
     bool KeyEvent(void* XEvent, TBackendEvent& Event);
     void ForgetReleasedKeys();
     static _XDisplay* OpenDisplay();
@@ -206,6 +212,13 @@ class TX11Backend final : public TBackend {
     std::map<TNativeWindow, TWin> FWindows;
     std::map<unsigned, unsigned long> FCursors; // by X cursor-font glyph
     std::deque<TBackendEvent> FQueue;           // translated, not yet taken
+    struct THeld {
+        TBackendEvent Event;
+        std::uint32_t Question = 0; // a key the listeners were asked about
+        std::int64_t Until = 0;     // when it is acted on without their answer
+    };
+    std::deque<THeld> FHeld;        // translated, behind a key whose answer is awaited
+    std::uint32_t FKeyQuestion = 0; // asked by KeyEvent for the press just translated
     bool FLostReported = false;
     std::int64_t FConnectionChecked = 0;
     unsigned FStopQuestions = 0;

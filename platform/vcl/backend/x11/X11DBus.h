@@ -137,6 +137,12 @@ class TReader {
         Skip();
         return V;
     }
+    bool Boolean() {
+        TBool V = 0;
+        if (FMore && FD.ArgType(&FIter) == TypeBool) FD.GetBasic(&FIter, &V);
+        Skip();
+        return V != 0;
+    }
     // A variant's number.
     std::int32_t VariantInt() {
         std::int32_t V = 0;

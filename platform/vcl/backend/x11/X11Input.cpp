@@ -10,8 +10,13 @@
 #include <ctime>
 #include <poll.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
+// How long a key waits for the screen readers' answer before it is acted on all the same: a reader that
+// stopped answering costs a second a key, and after five seconds it is given up for the run.
+constexpr std::int64_t KeyBound = 1000;
+
 unsigned VirtualKey(KeySym K) {
     if (K >= XK_a && K <= XK_z) return static_cast<unsigned>('A' + (K - XK_a));
     if (K >= XK_A && K <= XK_Z) return static_cast<unsigned>('A' + (K - XK_A));
@@ -199,9 +204,13 @@ bool TX11Backend::KeyEvent(void* Raw, TBackendEvent& Event) {
         const bool Repeats = !FDetectableRepeat && XEventsQueued(FDisplay, QueuedAfterReading) > 0 &&
                              (XPeekEvent(FDisplay, &Next), Next.type == KeyPress) &&
                              Next.xkey.keycode == E.xkey.keycode && Next.xkey.time == E.xkey.time;
-        if (!Repeats) FKeysDown[Code] = false;
+        if (!Repeats) {
+            FKeysDown[Code] = false;
+            AskKeyListeners(&E, false);
+        }
         return false;
     }
+    FKeyQuestion = AskKeyListeners(&E, true);
     Event.Kind = TBackendEvent::Key;
     // A key without a virtual-key code (punctuation, a national letter, a dead key) still counts as a key,
     // with the code 0: it hides a hint as any key does.
@@ -247,8 +256,14 @@ Bool IsPress(Display*, XEvent* E, XPointer) {
 } // namespace
 
 void TX11Backend::DiscardInput() {
-    std::erase_if(FQueue, [](const TBackendEvent& E) {
+    auto IsInput = [](const TBackendEvent& E) {
         return E.Kind == TBackendEvent::Key || E.Kind == TBackendEvent::ButtonDown;
+    };
+    std::erase_if(FQueue, IsInput);
+    std::erase_if(FHeld, [&](const THeld& H) {
+        if (!IsInput(H.Event)) return false;
+        if (H.Question) DropKeyQuestion(H.Question);
+        return true;
     });
     if (x11::Shared.DisplayLost) return;
     XSync(FDisplay, False); // all that the server has sent until now is in the queue
@@ -276,17 +291,43 @@ bool TX11Backend::StopRequested() {
     return x11::Shared.DisplayLost;
 }
 
+void TX11Backend::ReleaseHeld() {
+    while (!FHeld.empty()) {
+        const THeld& H = FHeld.front();
+        if (H.Question) {
+            const int Verdict = KeyVerdict(H.Question);
+            if (Verdict < 0 && Now() < H.Until) return;
+            if (Verdict < 0) DropKeyQuestion(H.Question);
+            if (Verdict == 1) { // a screen reader's own command
+                FHeld.pop_front();
+                continue;
+            }
+        }
+        FQueue.push_back(H.Event);
+        FHeld.pop_front();
+    }
+}
+
 bool TX11Backend::EventPending() {
+    ReleaseHeld();
     if (!FQueue.empty() || x11::Shared.SignalSeen) return true;
     // Events this back end handles itself are taken now, so they never keep the idle step from running.
     while (!x11::Shared.DisplayLost && XPending(FDisplay) > 0) {
         XEvent E;
         XNextEvent(FDisplay, &E);
         TBackendEvent Event;
-        if (Translate(&E, Event)) {
-            FQueue.push_back(Event);
-            return true;
+        const bool Translated = Translate(&E, Event);
+        const std::uint32_t Question = std::exchange(FKeyQuestion, 0);
+        if (!Translated) {
+            if (Question) DropKeyQuestion(Question);
+            continue;
         }
+        if (Question || !FHeld.empty()) {
+            FHeld.push_back({Event, Question, Question ? Now() + KeyBound : 0});
+            continue;
+        }
+        FQueue.push_back(Event);
+        return true;
     }
     // A connection found lost just now is news too: it ends the run as Terminate.
     if (x11::Shared.DisplayLost) return !FLostReported;
@@ -308,11 +349,15 @@ bool TX11Backend::WaitEvent(TBackendEvent& Event, std::int64_t Deadline) {
             FQueue.pop_front();
             return true;
         }
-        ServeAccess(true); // may queue a screen reader's press
+        ServeAccess(true); // may queue a screen reader's press, or answer about a key
+        ReleaseHeld();
         if (!FQueue.empty()) continue;
         short AccessEvents = 0;
         std::int64_t AccessDeadline = -1;
         const int Access = AccessFd(AccessEvents, AccessDeadline);
+        if (!FHeld.empty() && FHeld.front().Question &&
+            (AccessDeadline < 0 || FHeld.front().Until < AccessDeadline))
+            AccessDeadline = FHeld.front().Until;
         const std::int64_t T = Now();
         if (Deadline >= 0 && Deadline <= T) return false;
         // The bus's bound ends the sleep too, so that a bus that does not answer is given up in time.
