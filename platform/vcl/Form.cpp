@@ -4,6 +4,7 @@
 #include "vcl/LayoutBinder.h"
 #include "vcl/LayoutClasses.h"
 #include "vcl/Resources.h"
+#include "vcl/StdCtrls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -192,12 +193,23 @@ void TForm::DescribeAccessible(std::vector<TAccessibleItem>& Items, std::vector<
     Walk(Walk, *this);
 }
 
+// A bar without a name of its own is named by the text before it, as readers name a control by its label;
+// the default button has the keyboard focus, as in a system's message box.
 void TForm::PublishAccessible() {
     if (!FHandle || FKeyFocus) return;
     std::vector<TAccessibleItem> Items;
     FDescribed.clear();
     DescribeAccessible(Items, FDescribed);
-    if (!Items.empty()) Backend().SetAccessibleItems(FHandle, std::move(Items), -1);
+    int Focused = -1;
+    const AnsiString* Label = nullptr;
+    for (size_t I = 0; I < Items.size(); ++I) {
+        TAccessibleItem& Item = Items[I];
+        if (Item.Role == TAccessibleRole::Label) Label = &Item.Name;
+        if (Item.Role == TAccessibleRole::ProgressBar && Item.Name.empty() && Label) Item.Name = *Label;
+        const auto* Button = dynamic_cast<const TButton*>(FDescribed[I]);
+        if (Focused < 0 && Button && Button->Default()) Focused = static_cast<int>(I);
+    }
+    if (!Items.empty()) Backend().SetAccessibleItems(FHandle, std::move(Items), Focused);
 }
 
 void TForm::SetKeyFocus(std::unique_ptr<TFormKeys> Value) {

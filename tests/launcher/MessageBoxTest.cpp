@@ -136,16 +136,19 @@ TEST_F(MessageBoxTest, PlainMessageHasNoIcon) {
     ShowPlainMessage("ErrorCode: #0");
     EXPECT_NE(Corner, 0xFF0000u);
 }
-// What a screen reader reads of the box: its text (a label over the text's lines) and its OK button, whose
-// press closes the box.
+// What a screen reader reads of the box: its text (a label over the text's lines) and its OK button, which
+// has the keyboard focus and whose press closes the box.
 TEST_F(MessageBoxTest, ReadByScreenReadersAndClosedByTheirPress) {
     std::vector<TAccessibleItem> Items;
+    int Focused = -1, FocusEvents = 0;
     int Waits = 0;
     H->OnWait = [&] {
         if (Waits++ > 0) return;
         const TNativeWindow Box = H->TopWindow(TWindowKind::Dialog);
         ASSERT_NE(Box, 0u);
         Items = H->Window(Box)->Accessible;
+        Focused = H->Window(Box)->AccessibleFocus;
+        FocusEvents = H->Window(Box)->FocusEvents;
         TBackendEvent E;
         E.Kind = TBackendEvent::Press;
         E.Window = Box;
@@ -163,6 +166,8 @@ TEST_F(MessageBoxTest, ReadByScreenReadersAndClosedByTheirPress) {
     EXPECT_GT(Items[0].Bounds.Height(), 0);
     EXPECT_EQ(Items[1].Role, TAccessibleRole::PushButton);
     EXPECT_EQ(Items[1].Name, "OK");
+    EXPECT_EQ(Focused, 1);
+    EXPECT_EQ(FocusEvents, 1);
 }
 } // namespace
 

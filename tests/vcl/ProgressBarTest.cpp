@@ -125,8 +125,8 @@ TEST_F(ProgressBarTest, PanelAndLabel) {
     EXPECT_EQ(H->Pixel(W, 8 + 1, 8 + 3), 0x000000u); // the label's first character
 }
 
-// What a screen reader reads of the progress window: its text and its bar with range and position, told
-// again whenever the drawn bar moves.
+// What a screen reader reads of the progress window: its text and its bar, named by that text, with range and
+// position, told again whenever the drawn bar moves.
 TEST_F(ProgressBarTest, ReadByScreenReaders) {
     F->Label1->SetCaption("Inicializace...");
     Bar->SetParams(0, 215 * 4);
@@ -137,6 +137,7 @@ TEST_F(ProgressBarTest, ReadByScreenReaders) {
     EXPECT_EQ(Items[0].Name, "Inicializace...");
     EXPECT_EQ(Items[0].Bounds, F->Label1->BoundsRect());
     EXPECT_EQ(Items[1].Role, TAccessibleRole::ProgressBar);
+    EXPECT_EQ(Items[1].Name, "Inicializace...");
     EXPECT_EQ(Items[1].Bounds, Bounds(8, 24, 217, 16));
     EXPECT_EQ(Items[1].Max, 215 * 4);
     EXPECT_EQ(Items[1].Position, 0);

@@ -370,7 +370,7 @@ DBusMessage* TX11Access::Answer(DBusMessage* M, const TObject& O) {
             std::uint32_t Bits[2] = {0, 0};
             auto Set = [&](int State) { Bits[State / 32] |= 1u << (State % 32); };
             if (O.Kind != TKind::Root) {
-                const bool Active = FBackend.ActiveWindow() == O.Window;
+                const bool Active = ReadersActive() == O.Window;
                 for (int S : {StateEnabled, StateSensitive, StateShowing, StateVisible})
                     Set(S);
                 if (O.Kind == TKind::Window && Active) Set(StateActive);
@@ -584,11 +584,29 @@ void TX11Access::DropKey(std::uint32_t Question) {
 void TX11Access::SetItems(TNativeWindow W, std::vector<TAccessibleItem> Items, int Focused) {
     TItems& Entry = FItems[W];
     const int Old = Entry.Focused;
+    std::vector<int> Tenths; // of each bar before
+    for (const TAccessibleItem& I : Entry.Items)
+        Tenths.push_back(Tenth(I));
     Entry.Items = std::move(Items);
     Entry.Focused = Focused;
-    if (Focused == Old || Focused < 0 || !OnAccessibilityBus()) return;
+    if (FStep != TStep::Joined || !Shown(W)) return; // a window not shown yet is told of as it is activated
+    // A bar's value as a reader can speak it: once for each tenth of the way.
+    for (size_t I = 0; I < Entry.Items.size() && I < Tenths.size(); ++I) {
+        const TAccessibleItem& Item = Entry.Items[I];
+        if (Item.Role == TAccessibleRole::ProgressBar && Tenth(Item) != Tenths[I])
+            Emit(PathOf({TKind::Item, W, static_cast<int>(I)}), "org.a11y.atspi.Event.Object",
+                 "PropertyChange", "accessible-value", 0, static_cast<double>(Item.Position));
+    }
+    if (Focused == Old || Focused < 0) return;
     if (Old >= 0) EmitFocus(W, Old, false);
     EmitFocus(W, Focused, true);
+}
+
+// How far a bar is, in tenths; -1 for an item that is no bar.
+int TX11Access::Tenth(const TAccessibleItem& I) {
+    const std::int64_t Range = static_cast<std::int64_t>(I.Max) - I.Min;
+    if (I.Role != TAccessibleRole::ProgressBar || Range <= 0) return -1;
+    return static_cast<int>((static_cast<std::int64_t>(I.Position) - I.Min) * 10 / Range);
 }
 
 // object:state-changed:focused, as screen readers listen for it.
@@ -597,9 +615,9 @@ void TX11Access::EmitFocus(TNativeWindow W, int Index, bool Focused) {
          Focused ? 1 : 0);
 }
 
-// An event as readers listen for it: its kind, a detail and a number, nothing more.
+// An event as readers listen for it: its kind, a detail, a number and, for a new value, that value.
 void TX11Access::Emit(const std::string& Path, const char* Interface, const char* Member, const char* Detail,
-                      std::int32_t Detail1) {
+                      std::int32_t Detail1, std::optional<double> Value) {
     const TDBus& D = *Api();
     DBusMessage* M = D.NewSignal(Path.c_str(), Interface, Member);
     if (!M) return;
@@ -607,8 +625,11 @@ void TX11Access::Emit(const std::string& Path, const char* Interface, const char
         TWriter Args(D, M);
         Args.String(Detail).Int(Detail1).Int(0);
         {
-            TWriter V(D, Args, TypeVariant, "i");
-            V.Int(0);
+            TWriter V(D, Args, TypeVariant, Value ? "d" : "i");
+            if (Value)
+                V.Double(*Value);
+            else
+                V.Int(0);
         }
         TWriter Properties(D, Args, TypeArray, "{sv}");
     }
@@ -616,17 +637,44 @@ void TX11Access::Emit(const std::string& Path, const char* Interface, const char
     D.Unref(M);
 }
 
-// The window the user works in, as readers follow it: window:activate and window:deactivate when the
-// program's active window changes (a message box opens, the user comes back to the launcher).
+// The window the user works in, as readers follow it: window:activate and window:deactivate when it changes
+// (a message box opens, the copy shows its progress, the user comes back to the launcher), and the focused
+// item of the window activated, so that a reader says where the keyboard is. Windows that appear and go
+// are told as window:create and window:destroy.
 void TX11Access::FollowActive() {
-    const TNativeWindow Active = FBackend.FLastActive;
-    if (Active == FAnnouncedActive || FStep != TStep::Joined) return;
+    if (FStep != TStep::Joined) return;
+    const char* const IfWindow = "org.a11y.atspi.Event.Window";
+    for (auto It = FAnnouncedShown.begin(); It != FAnnouncedShown.end();) {
+        if (Shown(*It)) {
+            ++It;
+            continue;
+        }
+        Emit(PathOf({TKind::Window, *It, -1}), IfWindow, "Destroy", "", 0);
+        It = FAnnouncedShown.erase(It);
+    }
+    for (const auto& [Id, Win] : FBackend.FWindows)
+        if (Shown(Id) && FAnnouncedShown.insert(Id).second)
+            Emit(PathOf({TKind::Window, Id, -1}), IfWindow, "Create", "", 0);
+    const TNativeWindow Active = ReadersActive();
+    if (Active == FAnnouncedActive) return;
     if (FAnnouncedActive && Shown(FAnnouncedActive))
-        Emit(PathOf({TKind::Window, FAnnouncedActive, -1}), "org.a11y.atspi.Event.Window", "Deactivate", "",
-             0);
+        Emit(PathOf({TKind::Window, FAnnouncedActive, -1}), IfWindow, "Deactivate", "", 0);
     FAnnouncedActive = Active;
-    if (Active && Shown(Active))
-        Emit(PathOf({TKind::Window, Active, -1}), "org.a11y.atspi.Event.Window", "Activate", "", 0);
+    if (!Active || !Shown(Active)) return;
+    Emit(PathOf({TKind::Window, Active, -1}), IfWindow, "Activate", "", 0);
+    if (const TItems* Items = ItemsOf(Active); Items && Items->Focused >= 0)
+        EmitFocus(Active, Items->Focused, true);
+}
+
+// The program's active window, except that the progress window stands in for the launcher under it while it
+// is shown: the copy is what the user waits on. A message box is active over both.
+TNativeWindow TX11Access::ReadersActive() {
+    const TNativeWindow Active = FBackend.FLastActive;
+    const TX11Backend::TWin* Win = FBackend.Find(Active);
+    if (Win && Win->Kind == TWindowKind::Dialog) return Active;
+    for (const auto& [Id, W] : FBackend.FWindows)
+        if (W.Kind == TWindowKind::StayOnTop && Shown(Id)) return Id;
+    return Active;
 }
 
 // Paths: the root, "/org/a11y/atspi/accessible/<window>" and ".../<window>_<item>".
@@ -725,7 +773,13 @@ std::string TX11Access::Name(const TObject& O) {
     if (O.Kind == TKind::Root) return Cp1250::ToUtf8(FBackend.FTitle);
     if (O.Kind == TKind::Window) {
         const TX11Backend::TWin* Win = FBackend.Find(O.Window);
-        return Win ? Cp1250::ToUtf8(FBackend.WindowName(*Win)) : "";
+        if (!Win) return "";
+        // The progress window shows no title: readers name it by what it says.
+        const TItems* Items = ItemsOf(O.Window);
+        if (Win->Kind == TWindowKind::StayOnTop && Items)
+            for (const TAccessibleItem& I : Items->Items)
+                if (I.Role == TAccessibleRole::Label && !I.Name.empty()) return Cp1250::ToUtf8(I.Name);
+        return Cp1250::ToUtf8(FBackend.WindowName(*Win));
     }
     const TItems* Items = O.Kind == TKind::Item ? ItemsOf(O.Window) : nullptr;
     return Items ? Cp1250::ToUtf8(Items->Items[static_cast<size_t>(O.Index)].Name) : "";

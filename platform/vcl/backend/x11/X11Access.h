@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -84,8 +85,10 @@ class TX11Access {
     bool Property(const TObject& O, const char* Interface, const char* Name, TValue& V);
     void EmitFocus(TNativeWindow W, int Index, bool Focused);
     void Emit(const std::string& Path, const char* Interface, const char* Member, const char* Detail,
-              std::int32_t Detail1);
+              std::int32_t Detail1, std::optional<double> Value = std::nullopt);
     void FollowActive();
+    TNativeWindow ReadersActive();
+    static int Tenth(const TAccessibleItem& I);
 
     TObject Parse(const char* Path);
     std::string PathOf(const TObject& O) const;
@@ -113,5 +116,6 @@ class TX11Access {
     std::map<std::uint32_t, bool> FKeyVerdicts;       // answered ones, until taken
     std::set<std::uint32_t> FKeysDropped;             // asked, and no longer waited for
     TNativeWindow FAnnouncedActive = 0;               // the active window readers were told of
+    std::set<TNativeWindow> FAnnouncedShown;          // the windows readers were told of as created
     std::int32_t FId = 0;
 };

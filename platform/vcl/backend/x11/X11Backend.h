@@ -221,6 +221,7 @@ class TX11Backend final : public TBackend {
     std::uint32_t FKeyQuestion = 0; // asked by KeyEvent for the press just translated
     bool FLostReported = false;
     std::int64_t FConnectionChecked = 0;
+    std::int64_t FAccessServed = 0; // during a copy: when the bus was last served
     unsigned FStopQuestions = 0;
     std::string FTitle;
     bool FTitleSet = false;

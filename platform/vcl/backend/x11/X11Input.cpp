@@ -274,8 +274,9 @@ void TX11Backend::DiscardInput() {
 }
 
 // Only the signal flag and the connection: events that come meanwhile stay queued for the loop. The
-// connection is looked at every 100 ms, which costs a copy nothing. A copy asks before every 4 KiB, so the
-// clock is read at every 16th question only, and then the kernel's coarse clock, which is exact enough.
+// connection is looked at every 100 ms, which costs a copy nothing, and a screen reader's questions are
+// answered every 20 ms, well inside the time a reader waits. A copy asks before every 4 KiB, so the clock is
+// read at every 16th question only, and then the kernel's coarse clock, which is exact enough.
 bool TX11Backend::StopRequested() {
     if (x11::Shared.SignalSeen || x11::Shared.DisplayLost) return true;
     if (++FStopQuestions % 16 != 0) return false;
@@ -286,6 +287,9 @@ bool TX11Backend::StopRequested() {
         FConnectionChecked = T;
         XEventsQueued(FDisplay, QueuedAfterReading); // a closed connection is found here
         if (!x11::Shared.DisplayLost) RepairExposures(false);
+    }
+    if (FAccess && T - FAccessServed >= 20) {
+        FAccessServed = T;
         ServeAccess(false);
     }
     return x11::Shared.DisplayLost;
