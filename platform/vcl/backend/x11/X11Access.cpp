@@ -839,7 +839,7 @@ void TX11Backend::ServeAccess(bool MayStart) {
 }
 
 std::uint32_t TX11Backend::AskKeyListeners(void* Raw, bool Press) {
-    if (!FAccess) return 0;
+    if (!FAccess || !FAccess->ListensToKeys()) return 0;
     XKeyEvent& K = static_cast<XEvent*>(Raw)->xkey;
     char Latin1[8] = {};
     KeySym Sym = 0;

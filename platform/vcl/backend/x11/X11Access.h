@@ -41,6 +41,7 @@ class TX11Access {
     // Hands a key to the readers' key listeners first, as toolkits do: the serial of the question for a
     // press, which KeyVerdict then answers, or 0 where no reader listens (the key is acted on at once). A
     // release is told too, for readers that follow their own modifier keys, and not waited for.
+    bool ListensToKeys() const { return FStep == TStep::Joined; }
     std::uint32_t AskKey(bool Press, unsigned long KeySym, unsigned KeyCode, unsigned State,
                          std::uint32_t Time, const std::string& Text, bool IsText);
     // 1: a listener consumed the key, 0: act on it, -1: no answer yet.
