@@ -212,6 +212,10 @@ void TForm::PublishAccessible() {
     if (!Items.empty()) Backend().SetAccessibleItems(FHandle, std::move(Items), Focused);
 }
 
+void TForm::TellAccessible(std::vector<TAccessibleItem> Items, int Focused) {
+    if (FHandle) Backend().SetAccessibleItems(FHandle, std::move(Items), Focused);
+}
+
 void TForm::SetKeyFocus(std::unique_ptr<TFormKeys> Value) {
     FKeyFocus = std::move(Value);
     if (FKeyFocus && FHandle) FKeyFocus->HandleCreated();

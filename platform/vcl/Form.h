@@ -92,6 +92,8 @@ class TForm : public TWinControl {
     TControlHost* ControlHost() override { return &FControlHost; }
     void SetKeyFocus(std::unique_ptr<TFormKeys> Value);
     TFormKeys* KeyFocus() const { return FKeyFocus.get(); }
+    // What the form's key focus tells screen readers of its areas in place of the described controls.
+    void TellAccessible(std::vector<TAccessibleItem> Items, int Focused);
     TTextEngine& TextEngine() const;
 
   protected:

@@ -99,5 +99,5 @@ void TKeyFocus::Publish() {
         Items[I].Name = C->Hint().substr(0, C->Hint().find('|'));
         Items[I].Bounds = Bounds(O.X, O.Y, C->Width(), C->Height());
     }
-    Application->Backend().SetAccessibleItems(FForm.Handle(), std::move(Items), FFocused);
+    FForm.TellAccessible(std::move(Items), FFocused);
 }

@@ -8,7 +8,7 @@ if(NOT SETUP_SANITIZE AND NOT WIN32)
     find_library(SETUP_JPEG_ARCHIVE NAMES libjpeg.a)
 endif()
 add_library(vcl_base STATIC
-    Types.cpp SysUtils.cpp SysErrors.cpp AbruptEnd.cpp Graphics.cpp Jpeg.cpp Layout.cpp)
+    Types.cpp SysUtils.cpp SysErrors.cpp AbruptEnd.cpp Graphics.cpp Jpeg.cpp Layout.cpp backend/AccessibleTree.cpp)
 target_include_directories(vcl_base PUBLIC ${PROJECT_SOURCE_DIR}/platform)
 # The system's texts of error codes come from the services.
 target_link_libraries(vcl_base PUBLIC win32)

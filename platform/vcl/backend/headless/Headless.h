@@ -13,11 +13,13 @@
 // OnMessageBox, and the box counts as answered with OK when that returns. With NativeMessageBoxes false the
 // toolkit shows its own message-box form instead (a Dialog window), which a test answers with a key.
 
+#include "vcl/backend/AccessibleTree.h"
 #include "vcl/backend/Backend.h"
 
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 class THeadlessBackend : public TBackend {
@@ -105,6 +107,8 @@ class THeadlessBackend : public TBackend {
     TPoint Pointer() const { return FPointer; }
     int CharWidth(const TFontSpec& Font) const;
     int LineHeight(const TFontSpec& Font) const;
+    // What a screen reader is shown now, as a back end that keeps the tree would show it.
+    TAccessibleTree AccessibleTree() const;
 
     // The back-end interface.
     TNativeWindow CreateNativeWindow(TWindowKind Kind, const TRect& Bounds, const std::string& Caption,
@@ -115,6 +119,7 @@ class THeadlessBackend : public TBackend {
     void ActivateWindow(TNativeWindow W) override;
     TNativeWindow ActiveWindow() override { return FActive; }
     void EnableWindow(TNativeWindow W, bool Enabled) override;
+    void SetApplicationTitle(const std::string& Title) override { FTitle = Title; }
     void Present(TNativeWindow W, const TPixelBuffer& Pixels, const TRect& Region) override;
     void SetPointerShape(TNativeWindow W, TCursor Shape) override;
     void SetCapture(TNativeWindow W) override { FCapture = W; }
@@ -165,4 +170,5 @@ class THeadlessBackend : public TBackend {
     std::int64_t FNow = 1000;
     std::vector<TMessageBoxRecord> FBoxes;
     int FIdleWaits = 0;
+    std::optional<std::string> FTitle;
 };

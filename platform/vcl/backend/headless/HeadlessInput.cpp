@@ -82,3 +82,16 @@ void THeadlessBackend::SetAccessibleItems(TNativeWindow W, std::vector<TAccessib
     Win->Accessible = std::move(Items);
     Win->AccessibleFocus = Focused;
 }
+
+TAccessibleTree THeadlessBackend::AccessibleTree() const {
+    TAccessibleTree Tree;
+    if (FTitle) Tree.SetTitle(*FTitle);
+    for (const auto& [Id, W] : FWindows) {
+        if (W.Foreign) continue;
+        Tree.WindowMade(Id, W.Kind, W.Caption, W.Owner, W.Bounds);
+        Tree.WindowShown(Id, W.Visible);
+        Tree.SetItems(Id, W.Accessible, W.AccessibleFocus);
+    }
+    Tree.SetActive(FActive);
+    return Tree;
+}

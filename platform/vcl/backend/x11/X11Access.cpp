@@ -84,6 +84,27 @@ const char* RoleName(std::uint32_t Role) {
         return "unknown";
     }
 }
+
+std::uint32_t RoleNumber(TAccessibleNodeRole Role) {
+    switch (Role) {
+    case TAccessibleNodeRole::Application:
+        return RoleApplication;
+    case TAccessibleNodeRole::Frame:
+        return RoleFrame;
+    case TAccessibleNodeRole::Window:
+        return RoleWindow;
+    case TAccessibleNodeRole::Alert:
+        return RoleAlert;
+    case TAccessibleNodeRole::PushButton:
+        return RolePushButton;
+    case TAccessibleNodeRole::Label:
+        return RoleLabel;
+    case TAccessibleNodeRole::ProgressBar:
+        return RoleProgressBar;
+    default:
+        return 0;
+    }
+}
 } // namespace
 
 // A property's value: a string, a number or a reference.
@@ -94,7 +115,11 @@ struct TX11Access::TValue {
     double D = 0;
 };
 
-TX11Access::TX11Access(TX11Backend& Backend) : FBackend(Backend) {}
+TX11Access::TX11Access(const TAccessibleTree& Tree, std::function<void(const TBackendEvent&)> Queue,
+                       std::function<std::string()> RootBusAddress,
+                       std::function<TPoint(TNativeWindow)> Origin)
+    : FTree(Tree), FQueue(std::move(Queue)), FRootBusAddress(std::move(RootBusAddress)),
+      FOrigin(std::move(Origin)) {}
 
 TX11Access::~TX11Access() {
     Close();
@@ -197,7 +222,7 @@ void TX11Access::Step(DBusMessage* Reply) {
 // window names: either way only a unix: socket, since anyone who may set a root property could name another.
 void TX11Access::Join(std::string Address) {
     Close();
-    if (Address.empty()) Address = FBackend.RootProperty("AT_SPI_BUS");
+    if (Address.empty()) Address = FRootBusAddress();
     if (Address.empty()) return;
     if (!IsUnixAddress(Address)) return GiveUp("the accessibility bus's address is not a unix: socket");
     FBus = std::make_unique<TBus>(*Api());
@@ -244,265 +269,274 @@ void TX11Access::Serve() {
 void TX11Access::Handle(DBusMessage* M) {
     const TDBus& D = *Api();
     if (D.Type(M) != MethodCall) return;
-    const TObject O = Parse(D.Path(M));
-    DBusMessage* Reply = O.Kind == TKind::None
-                             ? D.NewError(M, "org.freedesktop.DBus.Error.UnknownObject", "No such object")
-                             : Answer(M, O);
+    const char* Path = D.Path(M);
+    const TAccessibleNode N = Parse(Path);
+    DBusMessage* Reply = nullptr;
+    if (Path && Is(Path, CachePath))
+        Reply = AnswerCache(M);
+    else if (N.Kind == TAccessibleNode::NoneNode)
+        Reply = D.NewError(M, "org.freedesktop.DBus.Error.UnknownObject", "No such object");
+    else
+        Reply = Answer(M, N);
     if (!Reply) Reply = D.NewError(M, "org.freedesktop.DBus.Error.UnknownMethod", "No such method");
     if (Reply && !D.NoReply(M)) FBus->Send(Reply);
     if (Reply) D.Unref(Reply);
 }
 
 namespace {
-void AppendValue(const TDBus& D, TWriter& W, const char* Signature, const std::string& S,
-                 const std::string& Path, std::int32_t I, double Number) {
-    TWriter V(D, W, TypeVariant, Signature);
-    if (*Signature == 's')
-        V.String(S);
-    else if (*Signature == 'i')
-        V.Int(I);
-    else if (*Signature == 'd')
-        V.Double(Number);
+void AppendValue(const TDBus& D, TWriter& W, const TX11Access::TValue& V) {
+    const char* const Signature = V.Type == 's' ? "s" : V.Type == 'i' ? "i" : V.Type == 'd' ? "d" : "(so)";
+    TWriter Variant(D, W, TypeVariant, Signature);
+    if (V.Type == 's')
+        Variant.String(V.S);
+    else if (V.Type == 'i')
+        Variant.Int(V.I);
+    else if (V.Type == 'd')
+        Variant.Double(V.D);
     else
-        V.Ref(S, Path);
+        Variant.Ref(V.S, V.Path);
 }
 } // namespace
 
 // The reply to a method call on an object of ours, or null for a method it does not have.
-DBusMessage* TX11Access::Answer(DBusMessage* M, const TObject& O) {
+DBusMessage* TX11Access::Answer(DBusMessage* M, const TAccessibleNode& N) {
     const TDBus& D = *Api();
     const char* const Interface = D.Interface(M) ? D.Interface(M) : "";
     const char* const Member = D.Member(M) ? D.Member(M) : "";
-    TReader In(D, M);
-    auto Has = [&](const char* Name) {
-        for (const char* const* I = Interfaces(O); *I; ++I)
-            if (Is(*I, Name)) return true;
-        return false;
-    };
-    auto Reply = [&] { return D.NewReturn(M); };
-    auto ValueSignature = [](const TValue& V) {
-        return V.Type == 's' ? "s" : V.Type == 'i' ? "i" : V.Type == 'd' ? "d" : "(so)";
-    };
-
-    if (Is(Interface, IfProperties)) {
-        const std::string Of = In.String();
-        if (Is(Member, "Get")) {
-            TValue V;
-            if (!Property(O, Of.c_str(), In.String().c_str(), V)) return nullptr;
-            DBusMessage* R = Reply();
-            TWriter W(D, R);
-            AppendValue(D, W, ValueSignature(V), V.S, V.Path, V.I, V.D);
-            return R;
-        }
-        if (Is(Member, "GetAll")) {
-            static const char* const Accessible[] = {"Name",   "Description",  "Parent", "ChildCount",
-                                                     "Locale", "AccessibleId", nullptr};
-            static const char* const Application[] = {"ToolkitName", "Version", "AtspiVersion", "Id",
-                                                      nullptr};
-            static const char* const Action[] = {"NActions", nullptr};
-            static const char* const Value[] = {"MinimumValue", "MaximumValue", "MinimumIncrement",
-                                                "CurrentValue", "Text",         nullptr};
-            static const char* const None[] = {nullptr};
-            const char* const* Names = Of == IfAccessible    ? Accessible
-                                       : Of == IfApplication ? Application
-                                       : Of == IfAction      ? Action
-                                       : Of == IfValue       ? Value
-                                                             : None;
-            DBusMessage* R = Reply();
-            TWriter W(D, R);
-            TWriter Dict(D, W, TypeArray, "{sv}");
-            for (const char* const* Name = Names; *Name; ++Name) {
-                TValue V;
-                if (!Property(O, Of.c_str(), *Name, V)) continue;
-                TWriter Entry(D, Dict, TypeDictEntry, nullptr);
-                Entry.String(*Name);
-                AppendValue(D, Entry, ValueSignature(V), V.S, V.Path, V.I, V.D);
-            }
-            return R;
-        }
-        if (Is(Member, "Set")) {
-            // The registry numbers the applications it embeds; the number is kept and told back.
-            if (Of == IfApplication && O.Kind == TKind::Root && In.String() == "Id") FId = In.VariantInt();
-            return Reply();
-        }
-        return nullptr;
-    }
+    if (Is(Interface, IfProperties)) return AnswerProperties(M, Member, N);
     if (Is(Interface, IfIntrospectable) && Is(Member, "Introspect")) {
         std::string Xml = "<node>";
-        for (const char* const* I = Interfaces(O); *I; ++I)
+        for (const char* const* I = Interfaces(N); *I; ++I)
             Xml += std::string("<interface name=\"") + *I + "\"/>";
         Xml += "</node>";
-        DBusMessage* R = Reply();
+        DBusMessage* R = D.NewReturn(M);
         TWriter(D, R).String(Xml);
         return R;
     }
-    if (!Has(Interface)) return nullptr;
+    bool Has = false;
+    for (const char* const* I = Interfaces(N); *I; ++I)
+        Has = Has || Is(*I, Interface);
+    if (!Has) return nullptr;
+    if (Is(Interface, IfAccessible)) return AnswerAccessible(M, Member, N);
+    if (Is(Interface, IfApplication)) return AnswerApplication(M, Member);
+    if (Is(Interface, IfComponent)) return AnswerComponent(M, Member, N);
+    if (Is(Interface, IfAction)) return AnswerAction(M, Member, N);
+    return nullptr;
+}
 
-    if (Is(Interface, IfAccessible)) {
-        DBusMessage* R = Reply();
+DBusMessage* TX11Access::AnswerProperties(DBusMessage* M, const char* Member, const TAccessibleNode& N) {
+    const TDBus& D = *Api();
+    TReader In(D, M);
+    const std::string Of = In.String();
+    if (Is(Member, "Get")) {
+        TValue V;
+        if (!Property(N, Of.c_str(), In.String().c_str(), V)) return nullptr;
+        DBusMessage* R = D.NewReturn(M);
         TWriter W(D, R);
-        const std::vector<TObject> Kids = Children(O);
-        if (Is(Member, "GetChildAtIndex")) {
-            const std::int32_t I = In.Int();
-            if (I >= 0 && I < static_cast<std::int32_t>(Kids.size()))
-                W.Ref(FUnique, PathOf(Kids[static_cast<size_t>(I)]));
-            else
-                W.Ref(FUnique, NullPath);
-        } else if (Is(Member, "GetChildren")) {
-            TWriter A(D, W, TypeArray, "(so)");
-            for (const TObject& K : Kids)
-                A.Ref(FUnique, PathOf(K));
-        } else if (Is(Member, "GetIndexInParent")) {
-            std::int32_t Index = -1;
-            if (O.Kind != TKind::Root) {
-                const std::vector<TObject> Siblings = Children(Parent(O));
-                for (size_t I = 0; I < Siblings.size(); ++I)
-                    if (PathOf(Siblings[I]) == PathOf(O)) Index = static_cast<std::int32_t>(I);
-            }
-            W.Int(Index);
-        } else if (Is(Member, "GetRelationSet")) {
-            TWriter A(D, W, TypeArray, "(ua(so))");
-        } else if (Is(Member, "GetRole")) {
-            W.UInt(Role(O));
-        } else if (Is(Member, "GetRoleName") || Is(Member, "GetLocalizedRoleName")) {
-            W.String(RoleName(Role(O)));
-        } else if (Is(Member, "GetState")) {
-            std::uint32_t Bits[2] = {0, 0};
-            auto Set = [&](int State) { Bits[State / 32] |= 1u << (State % 32); };
-            if (O.Kind != TKind::Root) {
-                const bool Active = ReadersActive() == O.Window;
-                for (int S : {StateEnabled, StateSensitive, StateShowing, StateVisible})
-                    Set(S);
-                if (O.Kind == TKind::Window && Active) Set(StateActive);
-                if (O.Kind == TKind::Window && Role(O) == RoleAlert) Set(StateModal);
-                if (O.Kind == TKind::Item && Role(O) == RolePushButton) {
-                    Set(StateFocusable);
-                    const TItems* Items = ItemsOf(O.Window);
-                    if (Active && Items && Items->Focused == O.Index) Set(StateFocused);
-                }
-            }
-            TWriter A(D, W, TypeArray, "u");
-            A.UInt(Bits[0]).UInt(Bits[1]);
-        } else if (Is(Member, "GetAttributes")) {
-            TWriter A(D, W, TypeArray, "{ss}");
-        } else if (Is(Member, "GetApplication")) {
-            W.Ref(FUnique, RootPath);
-        } else if (Is(Member, "GetInterfaces")) {
-            TWriter A(D, W, TypeArray, "s");
-            for (const char* const* I = Interfaces(O); *I; ++I)
-                A.String(*I);
-        } else {
-            D.Unref(R);
-            return nullptr;
+        AppendValue(D, W, V);
+        return R;
+    }
+    if (Is(Member, "GetAll")) {
+        static const char* const Accessible[] = {"Name",   "Description",  "Parent", "ChildCount",
+                                                 "Locale", "AccessibleId", nullptr};
+        static const char* const Application[] = {"ToolkitName", "Version", "AtspiVersion", "Id", nullptr};
+        static const char* const Action[] = {"NActions", nullptr};
+        static const char* const Value[] = {"MinimumValue", "MaximumValue", "MinimumIncrement",
+                                            "CurrentValue", "Text",         nullptr};
+        static const char* const None[] = {nullptr};
+        const char* const* Names = Of == IfAccessible    ? Accessible
+                                   : Of == IfApplication ? Application
+                                   : Of == IfAction      ? Action
+                                   : Of == IfValue       ? Value
+                                                         : None;
+        DBusMessage* R = D.NewReturn(M);
+        TWriter W(D, R);
+        TWriter Dict(D, W, TypeArray, "{sv}");
+        for (const char* const* Name = Names; *Name; ++Name) {
+            TValue V;
+            if (!Property(N, Of.c_str(), *Name, V)) continue;
+            TWriter Entry(D, Dict, TypeDictEntry, nullptr);
+            Entry.String(*Name);
+            AppendValue(D, Entry, V);
         }
         return R;
     }
-
-    if (Is(Interface, IfCache)) {
-        // Nothing cached ahead: readers ask each object what they need.
-        if (!Is(Member, "GetItems")) return nullptr;
-        DBusMessage* R = Reply();
-        TWriter W(D, R);
-        TWriter(D, W, TypeArray, "((so)(so)(so)iiassusau)");
-        return R;
-    }
-
-    if (Is(Interface, IfApplication)) {
-        if (!Is(Member, "GetLocale") && !Is(Member, "GetApplicationBusAddress")) return nullptr;
-        DBusMessage* R = Reply();
-        TWriter(D, R).String(""); // no bus of our own: readers use the accessibility bus
-        return R;
-    }
-
-    if (Is(Interface, IfComponent)) {
-        DBusMessage* R = Reply();
-        TWriter W(D, R);
-        if (Is(Member, "GetExtents")) {
-            const TRect E = Extents(O, static_cast<std::uint32_t>(In.Int()));
-            TWriter S(D, W, TypeStruct, nullptr);
-            S.Int(E.Left).Int(E.Top).Int(E.Width()).Int(E.Height());
-        } else if (Is(Member, "GetPosition")) {
-            const TRect E = Extents(O, static_cast<std::uint32_t>(In.Int()));
-            W.Int(E.Left).Int(E.Top);
-        } else if (Is(Member, "GetSize")) {
-            const TRect E = Extents(O, CoordWindow);
-            W.Int(E.Width()).Int(E.Height());
-        } else if (Is(Member, "Contains") || Is(Member, "GetAccessibleAtPoint")) {
-            const std::int32_t X = In.Int(), Y = In.Int();
-            const std::uint32_t Coords = static_cast<std::uint32_t>(In.Int());
-            if (Is(Member, "Contains")) {
-                W.Boolean(Extents(O, Coords).Contains({X, Y}));
-            } else {
-                std::string At = NullPath;
-                for (const TObject& K : Children(O))
-                    if (Extents(K, Coords).Contains({X, Y})) At = PathOf(K);
-                W.Ref(FUnique, At);
-            }
-        } else if (Is(Member, "GetLayer")) {
-            W.UInt(O.Kind == TKind::Window ? LayerWindow : LayerWidget);
-        } else if (Is(Member, "GetMDIZOrder")) {
-            W.Int16(0);
-        } else if (Is(Member, "GrabFocus")) {
-            W.Boolean(false);
-        } else if (Is(Member, "GetAlpha")) {
-            W.Double(1.0);
-        } else {
-            D.Unref(R);
-            return nullptr;
-        }
-        return R;
-    }
-
-    if (Is(Interface, IfAction)) {
-        // One action, "click": what a press does, done by the toolkit from its own loop.
-        const bool Valid = Is(Member, "GetActions") || In.Int() == 0;
-        DBusMessage* R = Reply();
-        TWriter W(D, R);
-        if (Is(Member, "GetName") || Is(Member, "GetLocalizedName")) {
-            W.String(Valid ? "click" : "");
-        } else if (Is(Member, "GetDescription") || Is(Member, "GetKeyBinding")) {
-            W.String("");
-        } else if (Is(Member, "GetActions")) {
-            TWriter A(D, W, TypeArray, "(sss)");
-            TWriter S(D, A, TypeStruct, nullptr);
-            S.String("click").String("").String("");
-        } else if (Is(Member, "DoAction")) {
-            if (Valid) {
-                TBackendEvent E;
-                E.Kind = TBackendEvent::Press;
-                E.Window = O.Window;
-                E.Item = O.Index;
-                FBackend.FQueue.push_back(E);
-            }
-            W.Boolean(Valid);
-        } else {
-            D.Unref(R);
-            return nullptr;
-        }
-        return R;
+    if (Is(Member, "Set")) {
+        // The registry numbers the applications it embeds; the number is kept and told back.
+        if (Of == IfApplication && N.Kind == TAccessibleNode::RootNode && In.String() == "Id")
+            FId = In.VariantInt();
+        return D.NewReturn(M);
     }
     return nullptr;
 }
 
-bool TX11Access::Property(const TObject& O, const char* Interface, const char* Name, TValue& V) {
+DBusMessage* TX11Access::AnswerAccessible(DBusMessage* M, const char* Member, const TAccessibleNode& N) {
+    const TDBus& D = *Api();
+    TReader In(D, M);
+    DBusMessage* R = D.NewReturn(M);
+    TWriter W(D, R);
+    const std::vector<TAccessibleNode> Kids = FTree.Children(N);
+    if (Is(Member, "GetChildAtIndex")) {
+        const std::int32_t I = In.Int();
+        if (I >= 0 && I < static_cast<std::int32_t>(Kids.size()))
+            W.Ref(FUnique, PathOf(Kids[static_cast<size_t>(I)]));
+        else
+            W.Ref(FUnique, NullPath);
+    } else if (Is(Member, "GetChildren")) {
+        TWriter A(D, W, TypeArray, "(so)");
+        for (const TAccessibleNode& K : Kids)
+            A.Ref(FUnique, PathOf(K));
+    } else if (Is(Member, "GetIndexInParent")) {
+        W.Int(FTree.IndexInParent(N));
+    } else if (Is(Member, "GetRelationSet")) {
+        TWriter A(D, W, TypeArray, "(ua(so))");
+    } else if (Is(Member, "GetRole")) {
+        W.UInt(RoleNumber(FTree.Role(N)));
+    } else if (Is(Member, "GetRoleName") || Is(Member, "GetLocalizedRoleName")) {
+        W.String(RoleName(RoleNumber(FTree.Role(N))));
+    } else if (Is(Member, "GetState")) {
+        std::uint32_t Bits[2] = {0, 0};
+        auto Set = [&](int State) { Bits[State / 32] |= 1u << (State % 32); };
+        if (N.Kind != TAccessibleNode::RootNode) {
+            const TAccessibleStates S = FTree.States(N);
+            for (int State : {StateEnabled, StateSensitive, StateShowing, StateVisible})
+                Set(State);
+            if (S.Active) Set(StateActive);
+            if (S.Modal) Set(StateModal);
+            if (S.Focusable) Set(StateFocusable);
+            if (S.Focused) Set(StateFocused);
+        }
+        TWriter A(D, W, TypeArray, "u");
+        A.UInt(Bits[0]).UInt(Bits[1]);
+    } else if (Is(Member, "GetAttributes")) {
+        TWriter A(D, W, TypeArray, "{ss}");
+    } else if (Is(Member, "GetApplication")) {
+        W.Ref(FUnique, RootPath);
+    } else if (Is(Member, "GetInterfaces")) {
+        TWriter A(D, W, TypeArray, "s");
+        for (const char* const* I = Interfaces(N); *I; ++I)
+            A.String(*I);
+    } else {
+        D.Unref(R);
+        return nullptr;
+    }
+    return R;
+}
+
+// Nothing cached ahead: readers ask each object what they need.
+DBusMessage* TX11Access::AnswerCache(DBusMessage* M) {
+    const TDBus& D = *Api();
+    if (!D.Member(M) || !Is(D.Member(M), "GetItems") || !D.Interface(M) || !Is(D.Interface(M), IfCache))
+        return nullptr;
+    DBusMessage* R = D.NewReturn(M);
+    TWriter W(D, R);
+    TWriter(D, W, TypeArray, "((so)(so)(so)iiassusau)");
+    return R;
+}
+
+DBusMessage* TX11Access::AnswerApplication(DBusMessage* M, const char* Member) {
+    const TDBus& D = *Api();
+    if (!Is(Member, "GetLocale") && !Is(Member, "GetApplicationBusAddress")) return nullptr;
+    DBusMessage* R = D.NewReturn(M);
+    TWriter(D, R).String(""); // no bus of our own: readers use the accessibility bus
+    return R;
+}
+
+DBusMessage* TX11Access::AnswerComponent(DBusMessage* M, const char* Member, const TAccessibleNode& N) {
+    const TDBus& D = *Api();
+    TReader In(D, M);
+    // Screen coordinates, or the window's; a window's own extents relative to its parent (the desktop) are
+    // its screen extents.
+    auto Extents = [&](const TAccessibleNode& Of, std::uint32_t Coords) {
+        TRect R = FTree.Extents(Of, false);
+        if (Coords == CoordScreen || (Of.Kind == TAccessibleNode::WindowNode && Coords != CoordWindow)) {
+            const TPoint At = FOrigin(Of.Window); // where the window manager put it, not where it was asked
+            R = Bounds(R.Left + At.X, R.Top + At.Y, R.Width(), R.Height());
+        }
+        return R;
+    };
+    DBusMessage* R = D.NewReturn(M);
+    TWriter W(D, R);
+    if (Is(Member, "GetExtents")) {
+        const TRect E = Extents(N, static_cast<std::uint32_t>(In.Int()));
+        TWriter S(D, W, TypeStruct, nullptr);
+        S.Int(E.Left).Int(E.Top).Int(E.Width()).Int(E.Height());
+    } else if (Is(Member, "GetPosition")) {
+        const TRect E = Extents(N, static_cast<std::uint32_t>(In.Int()));
+        W.Int(E.Left).Int(E.Top);
+    } else if (Is(Member, "GetSize")) {
+        const TRect E = Extents(N, CoordWindow);
+        W.Int(E.Width()).Int(E.Height());
+    } else if (Is(Member, "Contains") || Is(Member, "GetAccessibleAtPoint")) {
+        const std::int32_t X = In.Int(), Y = In.Int();
+        const std::uint32_t Coords = static_cast<std::uint32_t>(In.Int());
+        if (Is(Member, "Contains")) {
+            W.Boolean(Extents(N, Coords).Contains({X, Y}));
+        } else {
+            std::string At = NullPath;
+            for (const TAccessibleNode& K : FTree.Children(N))
+                if (Extents(K, Coords).Contains({X, Y})) At = PathOf(K);
+            W.Ref(FUnique, At);
+        }
+    } else if (Is(Member, "GetLayer")) {
+        W.UInt(N.Kind == TAccessibleNode::WindowNode ? LayerWindow : LayerWidget);
+    } else if (Is(Member, "GetMDIZOrder")) {
+        W.Int16(0);
+    } else if (Is(Member, "GrabFocus")) {
+        W.Boolean(false);
+    } else if (Is(Member, "GetAlpha")) {
+        W.Double(1.0);
+    } else {
+        D.Unref(R);
+        return nullptr;
+    }
+    return R;
+}
+
+// One action, "click": what a press does, done by the toolkit from its own loop.
+DBusMessage* TX11Access::AnswerAction(DBusMessage* M, const char* Member, const TAccessibleNode& N) {
+    const TDBus& D = *Api();
+    const bool Valid = Is(Member, "GetActions") || TReader(D, M).Int() == 0;
+    DBusMessage* R = D.NewReturn(M);
+    TWriter W(D, R);
+    if (Is(Member, "GetName") || Is(Member, "GetLocalizedName")) {
+        W.String(Valid ? "click" : "");
+    } else if (Is(Member, "GetDescription") || Is(Member, "GetKeyBinding")) {
+        W.String("");
+    } else if (Is(Member, "GetActions")) {
+        TWriter A(D, W, TypeArray, "(sss)");
+        TWriter S(D, A, TypeStruct, nullptr);
+        S.String("click").String("").String("");
+    } else if (Is(Member, "DoAction")) {
+        const std::optional<TBackendEvent> Press = Valid ? FTree.Press(N) : std::nullopt;
+        if (Press) FQueue(*Press);
+        W.Boolean(Press.has_value());
+    } else {
+        D.Unref(R);
+        return nullptr;
+    }
+    return R;
+}
+
+bool TX11Access::Property(const TAccessibleNode& N, const char* Interface, const char* Name, TValue& V) {
     if (Is(Interface, IfAccessible)) {
         if (Is(Name, "Name")) {
-            V = {'s', this->Name(O), "", 0, 0};
+            V = {'s', Cp1250::ToUtf8(FTree.Name(N)), "", 0, 0};
         } else if (Is(Name, "Description") || Is(Name, "Locale") || Is(Name, "AccessibleId")) {
             V = {'s', "", "", 0, 0};
         } else if (Is(Name, "Parent")) {
-            if (O.Kind == TKind::Root)
+            if (N.Kind == TAccessibleNode::RootNode)
                 V = {'(', FParentName, FParentPath, 0, 0};
             else
-                V = {'(', FUnique, PathOf(Parent(O)), 0, 0};
+                V = {'(', FUnique, PathOf(FTree.Parent(N)), 0, 0};
         } else if (Is(Name, "ChildCount")) {
-            V = {'i', "", "", static_cast<std::int32_t>(Children(O).size()), 0};
+            V = {'i', "", "", static_cast<std::int32_t>(FTree.Children(N).size()), 0};
         } else {
             return false;
         }
         return true;
     }
-    if (Is(Interface, IfApplication) && O.Kind == TKind::Root) {
+    if (Is(Interface, IfApplication) && N.Kind == TAccessibleNode::RootNode) {
         if (Is(Name, "ToolkitName"))
             V = {'s', "Setup", "", 0, 0};
         else if (Is(Name, "Version"))
@@ -515,11 +549,11 @@ bool TX11Access::Property(const TObject& O, const char* Interface, const char* N
             return false;
         return true;
     }
-    if (Is(Interface, IfAction) && Role(O) == RolePushButton && Is(Name, "NActions")) {
+    if (Is(Interface, IfAction) && FTree.Role(N) == TAccessibleNodeRole::PushButton && Is(Name, "NActions")) {
         V = {'i', "", "", 1, 0};
         return true;
     }
-    const TAccessibleItem* Item = ItemOf(O);
+    const TAccessibleItem* Item = FTree.Item(N);
     if (Is(Interface, IfValue) && Item && Item->Role == TAccessibleRole::ProgressBar) {
         if (Is(Name, "MinimumValue"))
             V = {'d', "", "", 0, static_cast<double>(Item->Min)};
@@ -581,38 +615,22 @@ void TX11Access::DropKey(std::uint32_t Question) {
     if (FKeysAsked.count(Question)) FKeysDropped.insert(Question);
 }
 
-void TX11Access::SetItems(TNativeWindow W, std::vector<TAccessibleItem> Items, int Focused) {
-    TItems& Entry = FItems[W];
-    const int Old = Entry.Focused;
-    std::vector<int> Tenths; // of each bar before
-    for (const TAccessibleItem& I : Entry.Items)
-        Tenths.push_back(Tenth(I));
-    Entry.Items = std::move(Items);
-    Entry.Focused = Focused;
-    if (FStep != TStep::Joined || !Shown(W)) return; // a window not shown yet is told of as it is activated
-    // A bar's value as a reader can speak it: once for each tenth of the way.
-    for (size_t I = 0; I < Entry.Items.size() && I < Tenths.size(); ++I) {
-        const TAccessibleItem& Item = Entry.Items[I];
-        if (Item.Role == TAccessibleRole::ProgressBar && Tenth(Item) != Tenths[I])
-            Emit(PathOf({TKind::Item, W, static_cast<int>(I)}), "org.a11y.atspi.Event.Object",
-                 "PropertyChange", "accessible-value", 0, static_cast<double>(Item.Position));
-    }
-    if (Focused == Old || Focused < 0) return;
-    if (Old >= 0) EmitFocus(W, Old, false);
-    EmitFocus(W, Focused, true);
-}
-
-// How far a bar is, in tenths; -1 for an item that is no bar.
-int TX11Access::Tenth(const TAccessibleItem& I) {
-    const std::int64_t Range = static_cast<std::int64_t>(I.Max) - I.Min;
-    if (I.Role != TAccessibleRole::ProgressBar || Range <= 0) return -1;
-    return static_cast<int>((static_cast<std::int64_t>(I.Position) - I.Min) * 10 / Range);
+// What the toolkit's new items change for readers: a window not shown yet is told of as it is activated.
+void TX11Access::Changed(TNativeWindow W, const TAccessibleTree::TChanges& Changes) {
+    if (FStep != TStep::Joined || !FTree.Exists({TAccessibleNode::WindowNode, W, -1})) return;
+    for (int I : Changes.Values)
+        if (const TAccessibleItem* Item = FTree.Item({TAccessibleNode::ItemNode, W, I}))
+            Emit(PathOf({TAccessibleNode::ItemNode, W, I}), "org.a11y.atspi.Event.Object", "PropertyChange",
+                 "accessible-value", 0, static_cast<double>(Item->Position));
+    if (Changes.FocusEntered < 0) return;
+    if (Changes.FocusLeft >= 0) EmitFocus(W, Changes.FocusLeft, false);
+    EmitFocus(W, Changes.FocusEntered, true);
 }
 
 // object:state-changed:focused, as screen readers listen for it.
 void TX11Access::EmitFocus(TNativeWindow W, int Index, bool Focused) {
-    Emit(PathOf({TKind::Item, W, Index}), "org.a11y.atspi.Event.Object", "StateChanged", "focused",
-         Focused ? 1 : 0);
+    Emit(PathOf({TAccessibleNode::ItemNode, W, Index}), "org.a11y.atspi.Event.Object", "StateChanged",
+         "focused", Focused ? 1 : 0);
 }
 
 // An event as readers listen for it: its kind, a detail, a number and, for a new value, that value.
@@ -644,188 +662,94 @@ void TX11Access::Emit(const std::string& Path, const char* Interface, const char
 void TX11Access::FollowActive() {
     if (FStep != TStep::Joined) return;
     const char* const IfWindow = "org.a11y.atspi.Event.Window";
+    auto Shown = [&](TNativeWindow W) { return FTree.Exists({TAccessibleNode::WindowNode, W, -1}); };
     for (auto It = FAnnouncedShown.begin(); It != FAnnouncedShown.end();) {
         if (Shown(*It)) {
             ++It;
             continue;
         }
-        Emit(PathOf({TKind::Window, *It, -1}), IfWindow, "Destroy", "", 0);
+        Emit(PathOf({TAccessibleNode::WindowNode, *It, -1}), IfWindow, "Destroy", "", 0);
         It = FAnnouncedShown.erase(It);
     }
-    for (const auto& [Id, Win] : FBackend.FWindows)
-        if (Shown(Id) && FAnnouncedShown.insert(Id).second)
-            Emit(PathOf({TKind::Window, Id, -1}), IfWindow, "Create", "", 0);
-    const TNativeWindow Active = ReadersActive();
+    for (TNativeWindow W : FTree.Windows())
+        if (FAnnouncedShown.insert(W).second)
+            Emit(PathOf({TAccessibleNode::WindowNode, W, -1}), IfWindow, "Create", "", 0);
+    const TNativeWindow Active = FTree.ReadersActive();
     if (Active == FAnnouncedActive) return;
     if (FAnnouncedActive && Shown(FAnnouncedActive))
-        Emit(PathOf({TKind::Window, FAnnouncedActive, -1}), IfWindow, "Deactivate", "", 0);
+        Emit(PathOf({TAccessibleNode::WindowNode, FAnnouncedActive, -1}), IfWindow, "Deactivate", "", 0);
     FAnnouncedActive = Active;
     if (!Active || !Shown(Active)) return;
-    Emit(PathOf({TKind::Window, Active, -1}), IfWindow, "Activate", "", 0);
-    if (const TItems* Items = ItemsOf(Active); Items && Items->Focused >= 0)
-        EmitFocus(Active, Items->Focused, true);
-}
-
-// The program's active window, except that the progress window stands in for the launcher under it while it
-// is shown: the copy is what the user waits on. A message box is active over both.
-TNativeWindow TX11Access::ReadersActive() {
-    const TNativeWindow Active = FBackend.FLastActive;
-    const TX11Backend::TWin* Win = FBackend.Find(Active);
-    if (Win && Win->Kind == TWindowKind::Dialog) return Active;
-    for (const auto& [Id, W] : FBackend.FWindows)
-        if (W.Kind == TWindowKind::StayOnTop && Shown(Id)) return Id;
-    return Active;
+    Emit(PathOf({TAccessibleNode::WindowNode, Active, -1}), IfWindow, "Activate", "", 0);
+    if (const int Focused = FTree.Focused(Active); Focused >= 0) EmitFocus(Active, Focused, true);
 }
 
 // Paths: the root, "/org/a11y/atspi/accessible/<window>" and ".../<window>_<item>".
-TX11Access::TObject TX11Access::Parse(const char* Path) {
+TAccessibleNode TX11Access::Parse(const char* Path) const {
     if (!Path) return {};
-    if (std::strcmp(Path, RootPath) == 0) return {TKind::Root, 0, -1};
-    if (std::strcmp(Path, CachePath) == 0) return {TKind::Cache, 0, -1};
+    if (Is(Path, RootPath)) return {TAccessibleNode::RootNode, 0, -1};
     const size_t Prefix = std::strlen(ObjectPrefix);
     if (std::strncmp(Path, ObjectPrefix, Prefix) != 0) return {};
     char* End = nullptr;
     const unsigned long long W = std::strtoull(Path + Prefix, &End, 10);
-    if (End == Path + Prefix || !Shown(static_cast<TNativeWindow>(W))) return {};
-    if (*End == '\0') return {TKind::Window, static_cast<TNativeWindow>(W), -1};
-    if (*End != '_') return {};
-    const char* IndexText = End + 1;
-    const long I = std::strtol(IndexText, &End, 10);
-    const TItems* Items = ItemsOf(static_cast<TNativeWindow>(W));
-    if (End == IndexText || *End != '\0' || !Items || I < 0 || I >= static_cast<long>(Items->Items.size()))
-        return {};
-    return {TKind::Item, static_cast<TNativeWindow>(W), static_cast<int>(I)};
+    if (End == Path + Prefix) return {};
+    TAccessibleNode N{TAccessibleNode::WindowNode, static_cast<TNativeWindow>(W), -1};
+    if (*End == '_') {
+        const char* IndexText = End + 1;
+        const long I = std::strtol(IndexText, &End, 10);
+        if (End == IndexText || I < 0 || I > 1 << 20) return {};
+        N = {TAccessibleNode::ItemNode, N.Window, static_cast<int>(I)};
+    }
+    return *End == '\0' && FTree.Exists(N) ? N : TAccessibleNode{};
 }
 
-std::string TX11Access::PathOf(const TObject& O) const {
-    switch (O.Kind) {
-    case TKind::Root:
+std::string TX11Access::PathOf(const TAccessibleNode& N) {
+    switch (N.Kind) {
+    case TAccessibleNode::RootNode:
         return RootPath;
-    case TKind::Window:
-        return ObjectPrefix + std::to_string(O.Window);
-    case TKind::Item:
-        return ObjectPrefix + std::to_string(O.Window) + "_" + std::to_string(O.Index);
-    case TKind::Cache:
-        return CachePath;
+    case TAccessibleNode::WindowNode:
+        return ObjectPrefix + std::to_string(N.Window);
+    case TAccessibleNode::ItemNode:
+        return ObjectPrefix + std::to_string(N.Window) + "_" + std::to_string(N.Index);
     default:
         return NullPath;
     }
 }
 
-// The root's children are the program's shown windows (hints are no windows to a reader); a window's are its
-// items.
-std::vector<TX11Access::TObject> TX11Access::Children(const TObject& O) {
-    std::vector<TObject> Out;
-    if (O.Kind == TKind::Root) {
-        for (const auto& [Id, Win] : FBackend.FWindows)
-            if (Shown(Id)) Out.push_back({TKind::Window, Id, -1});
-    } else if (O.Kind == TKind::Window) {
-        if (const TItems* Items = ItemsOf(O.Window))
-            for (size_t I = 0; I < Items->Items.size(); ++I)
-                Out.push_back({TKind::Item, O.Window, static_cast<int>(I)});
-    }
-    return Out;
-}
-
-TX11Access::TObject TX11Access::Parent(const TObject& O) {
-    if (O.Kind == TKind::Item) return {TKind::Window, O.Window, -1};
-    if (O.Kind == TKind::Window) return {TKind::Root, 0, -1};
-    return {};
-}
-
-const TAccessibleItem* TX11Access::ItemOf(const TObject& O) {
-    const TItems* Items = O.Kind == TKind::Item ? ItemsOf(O.Window) : nullptr;
-    return Items ? &Items->Items[static_cast<size_t>(O.Index)] : nullptr;
-}
-
-const TX11Access::TItems* TX11Access::ItemsOf(TNativeWindow W) {
-    auto It = FItems.find(W);
-    return It == FItems.end() || !FBackend.Find(W) ? nullptr : &It->second;
-}
-
-bool TX11Access::Shown(TNativeWindow W) {
-    const TX11Backend::TWin* Win = FBackend.Find(W);
-    return Win && Win->Mapped && Win->Kind != TWindowKind::Hint;
-}
-
-std::uint32_t TX11Access::Role(const TObject& O) {
-    switch (O.Kind) {
-    case TKind::Root:
-        return RoleApplication;
-    case TKind::Item: {
-        const TAccessibleItem* Item = ItemOf(O);
-        if (Item && Item->Role == TAccessibleRole::Label) return RoleLabel;
-        if (Item && Item->Role == TAccessibleRole::ProgressBar) return RoleProgressBar;
-        return RolePushButton;
-    }
-    case TKind::Window: {
-        const TX11Backend::TWin* Win = FBackend.Find(O.Window);
-        if (Win && Win->Kind == TWindowKind::Dialog) return RoleAlert;
-        if (Win && Win->Kind == TWindowKind::StayOnTop) return RoleWindow;
-        return RoleFrame;
-    }
-    default:
-        return 0;
-    }
-}
-
-std::string TX11Access::Name(const TObject& O) {
-    if (O.Kind == TKind::Root) return Cp1250::ToUtf8(FBackend.FTitle);
-    if (O.Kind == TKind::Window) {
-        const TX11Backend::TWin* Win = FBackend.Find(O.Window);
-        if (!Win) return "";
-        // The progress window shows no title: readers name it by what it says.
-        const TItems* Items = ItemsOf(O.Window);
-        if (Win->Kind == TWindowKind::StayOnTop && Items)
-            for (const TAccessibleItem& I : Items->Items)
-                if (I.Role == TAccessibleRole::Label && !I.Name.empty()) return Cp1250::ToUtf8(I.Name);
-        return Cp1250::ToUtf8(FBackend.WindowName(*Win));
-    }
-    const TItems* Items = O.Kind == TKind::Item ? ItemsOf(O.Window) : nullptr;
-    return Items ? Cp1250::ToUtf8(Items->Items[static_cast<size_t>(O.Index)].Name) : "";
-}
-
-TRect TX11Access::Extents(const TObject& O, std::uint32_t CoordType) {
-    const TX11Backend::TWin* Win = O.Kind == TKind::Root ? nullptr : FBackend.Find(O.Window);
-    if (!Win) return {};
-    TRect R = Bounds(0, 0, Win->Bounds.Width(), Win->Bounds.Height());
-    if (O.Kind == TKind::Item) {
-        if (const TItems* Items = ItemsOf(O.Window)) R = Items->Items[static_cast<size_t>(O.Index)].Bounds;
-    }
-    // Screen coordinates; a window's own extents relative to its parent (the desktop) are the same.
-    if (CoordType == CoordScreen || (O.Kind == TKind::Window && CoordType != CoordWindow)) {
-        const TPoint At = FBackend.ScreenOrigin(O.Window); // where a window manager put it
-        R = Bounds(R.Left + At.X, R.Top + At.Y, R.Width(), R.Height());
-    }
-    return R;
-}
-
 // Null-terminated.
-const char* const* TX11Access::Interfaces(const TObject& O) {
+const char* const* TX11Access::Interfaces(const TAccessibleNode& N) const {
     static const char* const Root[] = {IfAccessible, IfApplication, nullptr};
     static const char* const Window[] = {IfAccessible, IfComponent, nullptr};
     static const char* const Button[] = {IfAccessible, IfComponent, IfAction, nullptr};
     static const char* const Label[] = {IfAccessible, IfComponent, nullptr};
     static const char* const Bar[] = {IfAccessible, IfComponent, IfValue, nullptr};
-    static const char* const Cache[] = {IfCache, nullptr};
     static const char* const None[] = {nullptr};
-    switch (O.Kind) {
-    case TKind::Root:
+    switch (FTree.Role(N)) {
+    case TAccessibleNodeRole::Application:
         return Root;
-    case TKind::Window:
+    case TAccessibleNodeRole::Frame:
+    case TAccessibleNodeRole::Window:
+    case TAccessibleNodeRole::Alert:
         return Window;
-    case TKind::Item:
-        return Role(O) == RoleProgressBar ? Bar : Role(O) == RoleLabel ? Label : Button;
-    case TKind::Cache:
-        return Cache;
+    case TAccessibleNodeRole::PushButton:
+        return Button;
+    case TAccessibleNodeRole::Label:
+        return Label;
+    case TAccessibleNodeRole::ProgressBar:
+        return Bar;
     default:
         return None;
     }
 }
 
 void TX11Backend::SetAccessibleItems(TNativeWindow W, std::vector<TAccessibleItem> Items, int Focused) {
-    if (!FAccess) FAccess = std::make_unique<TX11Access>(*this);
-    FAccess->SetItems(W, std::move(Items), Focused);
+    const TAccessibleTree::TChanges Changes = FTree.SetItems(W, std::move(Items), Focused);
+    if (!FAccess)
+        FAccess = std::make_unique<TX11Access>(
+            FTree, [this](const TBackendEvent& E) { FQueue.push_back(E); },
+            [this] { return RootProperty("AT_SPI_BUS"); },
+            [this](TNativeWindow W) { return ScreenOrigin(W); });
+    FAccess->Changed(W, Changes);
 }
 
 // Called where the event wait would sleep: the first time after a frame is on the screen, the bus is looked

@@ -1,14 +1,15 @@
 #pragma once
-// Screen readers on Linux: the program's windows and their accessible items as AT-SPI objects on the
-// accessibility bus, spoken over D-Bus with libdbus, opened at run time by its soname. Nothing is loaded or
-// asked until Start, which the back end calls once its first frame is out; nothing is kept when the session's
-// accessibility switch is off. Everything runs on the program's one thread and nothing waits for a bus: its
-// socket is polled beside the X connection, each question has a bound past which screen readers are given up
-// for the run, and a screen reader's press comes back to the toolkit as a Press event.
+// Screen readers on Linux: the back end's accessible tree as AT-SPI objects on the accessibility bus, spoken
+// over D-Bus with libdbus, opened at run time by its soname. Nothing is loaded or asked until Start, which
+// the back end calls once its first frame is out; nothing is kept when the session's accessibility switch is
+// off. Everything runs on the program's one thread and nothing waits for a bus: its socket is polled beside
+// the X connection, each question has a bound past which screen readers are given up for the run, and a
+// screen reader's press comes back to the toolkit as a Press event.
 
-#include "vcl/backend/Backend.h"
+#include "vcl/backend/AccessibleTree.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,14 +18,16 @@
 #include <vector>
 
 struct DBusMessage;
-class TX11Backend;
 namespace dbus {
 class TBus;
 }
 
 class TX11Access {
   public:
-    explicit TX11Access(TX11Backend& Backend);
+    // Speaks Tree; a reader's press goes to Queue, RootBusAddress is the X root window's AT_SPI_BUS, and
+    // Origin tells where a window really is on the screen (a window manager may have put it elsewhere).
+    TX11Access(const TAccessibleTree& Tree, std::function<void(const TBackendEvent&)> Queue,
+               std::function<std::string()> RootBusAddress, std::function<TPoint(TNativeWindow)> Origin);
     ~TX11Access();
     TX11Access(const TX11Access&) = delete;
     TX11Access& operator=(const TX11Access&) = delete;
@@ -38,6 +41,8 @@ class TX11Access {
     std::int64_t Deadline() const;
     // Answers what the bus has brought and takes the next step, without waiting.
     void Serve();
+    // Tells readers what the tree's new items of W changed.
+    void Changed(TNativeWindow W, const TAccessibleTree::TChanges& Changes);
     // Hands a key to the readers' key listeners first, as toolkits do: the serial of the question for a
     // press, which KeyVerdict then answers, or 0 where no reader listens (the key is acted on at once). A
     // release is told too, for readers that follow their own modifier keys, and not waited for.
@@ -48,21 +53,10 @@ class TX11Access {
     int KeyVerdict(std::uint32_t Question);
     // The key was acted on without its answer, which is not kept when it comes.
     void DropKey(std::uint32_t Question);
-    // The items of a window and its focus, as the toolkit tells them; a move onto an item is announced.
-    void SetItems(TNativeWindow W, std::vector<TAccessibleItem> Items, int Focused);
+
+    struct TValue; // a property's value
 
   private:
-    enum class TKind { None, Root, Window, Item, Cache };
-    struct TObject {
-        TKind Kind = TKind::None;
-        TNativeWindow Window = 0;
-        int Index = -1;
-    };
-    struct TItems {
-        std::vector<TAccessibleItem> Items;
-        int Focused = -1;
-    };
-    struct TValue; // a property's value
     // Where joining stands: each step is one question, whose reply is waited for.
     enum class TStep {
         Idle,
@@ -82,29 +76,28 @@ class TX11Access {
     void Step(DBusMessage* Reply);
     void Join(std::string Address);
     void Handle(DBusMessage* M);
-    DBusMessage* Answer(DBusMessage* M, const TObject& O);
-    bool Property(const TObject& O, const char* Interface, const char* Name, TValue& V);
+    // One function for each interface; null for a method the object does not have.
+    DBusMessage* Answer(DBusMessage* M, const TAccessibleNode& N);
+    DBusMessage* AnswerProperties(DBusMessage* M, const char* Member, const TAccessibleNode& N);
+    DBusMessage* AnswerAccessible(DBusMessage* M, const char* Member, const TAccessibleNode& N);
+    DBusMessage* AnswerCache(DBusMessage* M);
+    DBusMessage* AnswerApplication(DBusMessage* M, const char* Member);
+    DBusMessage* AnswerComponent(DBusMessage* M, const char* Member, const TAccessibleNode& N);
+    DBusMessage* AnswerAction(DBusMessage* M, const char* Member, const TAccessibleNode& N);
+    bool Property(const TAccessibleNode& N, const char* Interface, const char* Name, TValue& V);
     void EmitFocus(TNativeWindow W, int Index, bool Focused);
     void Emit(const std::string& Path, const char* Interface, const char* Member, const char* Detail,
               std::int32_t Detail1, std::optional<double> Value = std::nullopt);
     void FollowActive();
-    TNativeWindow ReadersActive();
-    static int Tenth(const TAccessibleItem& I);
 
-    TObject Parse(const char* Path);
-    std::string PathOf(const TObject& O) const;
-    std::vector<TObject> Children(const TObject& O);
-    TObject Parent(const TObject& O);
-    const TItems* ItemsOf(TNativeWindow W);
-    const TAccessibleItem* ItemOf(const TObject& O);
-    bool Shown(TNativeWindow W);
-    std::uint32_t Role(const TObject& O);
-    std::string Name(const TObject& O);
-    TRect Extents(const TObject& O, std::uint32_t CoordType);
-    const char* const* Interfaces(const TObject& O);
+    TAccessibleNode Parse(const char* Path) const;
+    static std::string PathOf(const TAccessibleNode& N);
+    const char* const* Interfaces(const TAccessibleNode& N) const;
 
-    TX11Backend& FBackend;
-    std::map<TNativeWindow, TItems> FItems;
+    const TAccessibleTree& FTree;
+    std::function<void(const TBackendEvent&)> FQueue;
+    std::function<std::string()> FRootBusAddress;
+    std::function<TPoint(TNativeWindow)> FOrigin;
     bool FStarted = false;
     TStep FStep = TStep::Idle;
     std::unique_ptr<dbus::TBus> FBus; // the session bus while asking, then the accessibility bus

@@ -4,6 +4,7 @@
 // toolkit.
 
 #include "X11Text.h"
+#include "vcl/backend/AccessibleTree.h"
 #include "vcl/backend/Backend.h"
 
 #include <bitset>
@@ -79,7 +80,6 @@ class TX11Backend final : public TBackend {
     bool DetectableRepeat() const { return FDetectableRepeat; }
 
   private:
-    friend class TX11Access; // reads the windows and queues the presses of screen readers
     struct TWin {
         TWindowKind Kind = TWindowKind::Normal;
         TNativeWindow Owner = 0;
@@ -130,7 +130,7 @@ class TX11Backend final : public TBackend {
 
     // Windows (X11Windows.cpp).
     TWin* Find(TNativeWindow W);
-    void SetNames(TNativeWindow W, const TWin& Win);
+    void SetNames(TNativeWindow W);
     void SetState(TNativeWindow W, const TWin& Win);
     void SetSizeHints(TNativeWindow W, const TRect& Bounds);
     bool WaitViewable(TNativeWindow W);
@@ -144,7 +144,7 @@ class TX11Backend final : public TBackend {
     int MapState(TNativeWindow W); // IsViewable and the like, or -1 when the server did not answer
     TNativeWindow MainWindow();
     // The title rule: the main window is named with the application title.
-    const std::string& WindowName(const TWin& Win) const;
+    std::string WindowName(TNativeWindow W) const;
     bool HasFocus(TNativeWindow W, const TWin& Win);
     void PassFocusOn(TNativeWindow Owner);
     void Reparented(TNativeWindow W, unsigned long Parent);
@@ -235,5 +235,6 @@ class TX11Backend final : public TBackend {
     bool FDetectableRepeat = false; // the server sends no release before each repeated press
     int FPixelsPerInch = 96;
     TX11Text FText;
+    TAccessibleTree FTree;               // what screen readers are shown
     std::unique_ptr<TX11Access> FAccess; // made when the toolkit first tells accessible items
 };
