@@ -60,8 +60,7 @@ TAccessibleTree::TChanges TAccessibleTree::SetItems(TNativeWindow W, std::vector
 std::string TAccessibleTree::Title(TNativeWindow W) const {
     const TWin* Win = Find(W);
     if (!Win) return {};
-    const bool Main = Win->Kind == TWindowKind::Normal && Win->Owner == 0 && FTitleSet;
-    return Main ? FTitle : Win->Caption;
+    return TitleByRule(Win->Kind, Win->Owner, Win->Caption, FTitleSet ? &FTitle : nullptr);
 }
 
 const TAccessibleTree::TWin* TAccessibleTree::Find(TNativeWindow W) const {

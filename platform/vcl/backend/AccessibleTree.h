@@ -28,6 +28,14 @@ struct TAccessibleStates {
     bool operator==(const TAccessibleStates&) const = default;
 };
 
+// The title rule: the main window (an ordinary window that no other owns) is named with the application's
+// title once the program has set one, every other window with its caption. Inline: a back end names its
+// windows with it before its first frame.
+inline const std::string& TitleByRule(TWindowKind Kind, TNativeWindow Owner, const std::string& Caption,
+                                      const std::string* ApplicationTitle) {
+    return Kind == TWindowKind::Normal && Owner == 0 && ApplicationTitle ? *ApplicationTitle : Caption;
+}
+
 class TAccessibleTree {
   public:
     // What the back end was asked to do.
@@ -48,8 +56,7 @@ class TAccessibleTree {
     };
     TChanges SetItems(TNativeWindow W, std::vector<TAccessibleItem> Items, int Focused);
 
-    // The title rule: the main window is named with the application's title, the others with their captions.
-    std::string Title(TNativeWindow W) const;
+    std::string Title(TNativeWindow W) const; // by the title rule
 
     bool Exists(const TAccessibleNode& N) const;
     std::vector<TAccessibleNode> Children(const TAccessibleNode& N) const;

@@ -743,22 +743,42 @@ const char* const* TX11Access::Interfaces(const TAccessibleNode& N) const {
 }
 
 void TX11Backend::SetAccessibleItems(TNativeWindow W, std::vector<TAccessibleItem> Items, int Focused) {
-    const TAccessibleTree::TChanges Changes = FTree.SetItems(W, std::move(Items), Focused);
-    if (!FAccess)
-        FAccess = std::make_unique<TX11Access>(
-            FTree, [this](const TBackendEvent& E) { FQueue.push_back(E); },
-            [this] { return RootProperty("AT_SPI_BUS"); },
-            [this](TNativeWindow W) { return ScreenOrigin(W); });
-    FAccess->Changed(W, Changes);
+    TWin* Win = Find(W);
+    if (!Win) return;
+    Win->Focused = Focused;
+    if (!FTree) {
+        Win->Items = std::move(Items);
+        return;
+    }
+    Win->Items = Items;
+    FAccess->Changed(W, FTree->SetItems(W, std::move(Items), Focused));
 }
 
-// Called where the event wait would sleep: the first time after a frame is on the screen, the bus is looked
-// for; from then on what it brought is answered. A copy calls it too, between its chunks (MayStart false),
-// so that its progress window can be read.
+// Called where the event wait would sleep: the first time after a frame is on the screen, the tree is made
+// from the windows and the bus is looked for; from then on what it brought is answered. A copy calls it too,
+// between its chunks (MayStart false), so that its progress window can be read.
 void TX11Backend::ServeAccess(bool MayStart) {
-    if (!FAccess) return;
-    for (const auto& [Id, Win] : FWindows)
-        if (MayStart && Win.Presented) FAccess->Start();
+    if (!FTree) {
+        bool Presented = false, Described = false;
+        for (const auto& [Id, Win] : FWindows) {
+            Presented = Presented || Win.Presented;
+            Described = Described || !Win.Items.empty();
+        }
+        if (!MayStart || !Presented || !Described) return;
+        FTree = std::make_unique<TAccessibleTree>();
+        if (FTitleSet) FTree->SetTitle(FTitle);
+        for (const auto& [Id, Win] : FWindows) {
+            FTree->WindowMade(Id, Win.Kind, Win.Caption, Win.Owner, Win.Bounds);
+            FTree->WindowShown(Id, Win.Mapped);
+            FTree->SetItems(Id, Win.Items, Win.Focused);
+        }
+        FTree->SetActive(FLastActive);
+        FAccess = std::make_unique<TX11Access>(
+            *FTree, [this](const TBackendEvent& E) { FQueue.push_back(E); },
+            [this] { return RootProperty("AT_SPI_BUS"); },
+            [this](TNativeWindow W) { return ScreenOrigin(W); });
+        FAccess->Start();
+    }
     FAccess->Serve();
 }
 

@@ -106,6 +106,9 @@ class TX11Backend final : public TBackend {
         // The window manager's frame around it (a child of the root), whose moves are the window's: a program
         // that moves the frame itself tells the window nothing.
         unsigned long Frame = 0;
+        // What the toolkit tells screen readers, kept here until they are looked for.
+        std::vector<TAccessibleItem> Items;
+        int Focused = -1;
     };
 
     enum TAtom {
@@ -130,7 +133,7 @@ class TX11Backend final : public TBackend {
 
     // Windows (X11Windows.cpp).
     TWin* Find(TNativeWindow W);
-    void SetNames(TNativeWindow W);
+    void SetNames(TNativeWindow W, const TWin& Win);
     void SetState(TNativeWindow W, const TWin& Win);
     void SetSizeHints(TNativeWindow W, const TRect& Bounds);
     bool WaitViewable(TNativeWindow W);
@@ -144,7 +147,7 @@ class TX11Backend final : public TBackend {
     int MapState(TNativeWindow W); // IsViewable and the like, or -1 when the server did not answer
     TNativeWindow MainWindow();
     // The title rule: the main window is named with the application title.
-    std::string WindowName(TNativeWindow W) const;
+    const std::string& WindowName(const TWin& Win) const;
     bool HasFocus(TNativeWindow W, const TWin& Win);
     void PassFocusOn(TNativeWindow Owner);
     void Reparented(TNativeWindow W, unsigned long Parent);
@@ -235,6 +238,8 @@ class TX11Backend final : public TBackend {
     bool FDetectableRepeat = false; // the server sends no release before each repeated press
     int FPixelsPerInch = 96;
     TX11Text FText;
-    TAccessibleTree FTree;               // what screen readers are shown
-    std::unique_ptr<TX11Access> FAccess; // made when the toolkit first tells accessible items
+    // What screen readers are shown, and how they are served: made once the first frame is out, if the
+    // toolkit has told accessible items by then.
+    std::unique_ptr<TAccessibleTree> FTree;
+    std::unique_ptr<TX11Access> FAccess;
 };

@@ -167,7 +167,7 @@ bool TX11Backend::Translate(void* Raw, TBackendEvent& Event) {
         TNativeWindow Active = ActiveWindow();
         if (Active == FLastActive) return false;
         FLastActive = Active;
-        FTree.SetActive(Active);
+        if (FTree) FTree->SetActive(Active);
         Event.Kind = TBackendEvent::Activate;
         Event.Window = Active;
         return true;

@@ -59,7 +59,7 @@ TNativeWindow TX11Backend::CreateNativeWindow(TWindowKind Kind, const TRect& Bou
     Win.Owner = Owner;
     Win.Caption = Caption;
     Win.Bounds = Bounds;
-    FTree.WindowMade(Id, Kind, Caption, Owner, Bounds);
+    if (FTree) FTree->WindowMade(Id, Kind, Caption, Owner, Bounds);
 
     // Set as a property of our own: XSetWMProtocols would ask the server for an atom we have already.
     long Delete = static_cast<long>(FAtoms[aWmDeleteWindow]);
@@ -96,7 +96,7 @@ TNativeWindow TX11Backend::CreateNativeWindow(TWindowKind Kind, const TRect& Bou
     if (Kind != TWindowKind::Normal && Kind != TWindowKind::StayOnTop && Transient && Transient != Id)
         XSetTransientForHint(FDisplay, Id, Transient);
     SetSizeHints(Id, Bounds);
-    SetNames(Id);
+    SetNames(Id, Win);
     return Id;
 }
 
@@ -114,12 +114,12 @@ void TX11Backend::SetSizeHints(TNativeWindow W, const TRect& Bounds) {
 }
 
 // The program's one taskbar entry is its main window, named with the application title.
-std::string TX11Backend::WindowName(TNativeWindow W) const {
-    return FTree.Title(W);
+const std::string& TX11Backend::WindowName(const TWin& Win) const {
+    return TitleByRule(Win.Kind, Win.Owner, Win.Caption, FTitleSet ? &FTitle : nullptr);
 }
 
-void TX11Backend::SetNames(TNativeWindow W) {
-    const std::string Text = WindowName(W);
+void TX11Backend::SetNames(TNativeWindow W, const TWin& Win) {
+    const std::string& Text = WindowName(Win);
     std::string Utf8 = Cp1250::ToUtf8(Text), Latin1 = ToLatin1(Text);
     XChangeProperty(FDisplay, W, FAtoms[aNetWmName], FAtoms[aUtf8String], 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(Utf8.data()), static_cast<int>(Utf8.size()));
@@ -170,7 +170,7 @@ void TX11Backend::DestroyWindow(TNativeWindow W) {
     FreeImage(*Win);
     XDestroyWindow(FDisplay, W);
     FWindows.erase(W);
-    FTree.WindowGone(W);
+    if (FTree) FTree->WindowGone(W);
     if (Focused) PassFocusOn(Owner);
     RepairExposures(true);
     XFlush(FDisplay);
@@ -180,14 +180,14 @@ void TX11Backend::ShowWindow(TNativeWindow W, bool Visible) {
     TWin* Win = Find(W);
     if (!Win || Win->Mapped == Visible) return;
     Win->Mapped = Visible;
-    FTree.WindowShown(W, Visible);
+    if (FTree) FTree->WindowShown(W, Visible);
     FViewableAfterShow = 0;
     if (Visible) {
         Win->PointerSeen = false;
         Win->RestPlace.reset();
         // The window manager reads the state when the window is mapped, so it is set before.
         SetState(W, *Win);
-        SetNames(W);
+        SetNames(W, *Win);
         XMoveWindow(FDisplay, W, Win->Bounds.Left, Win->Bounds.Top);
         XMapRaised(FDisplay, W);
         // A frame presented before the map goes out with it: without a window manager the window shows it at
@@ -230,7 +230,7 @@ void TX11Backend::MoveWindow(TNativeWindow W, const TRect& Bounds) {
     if (!Win) return;
     if (Bounds.Width() != Win->Bounds.Width() || Bounds.Height() != Win->Bounds.Height()) FreeImage(*Win);
     Win->Bounds = Bounds;
-    FTree.WindowMoved(W, Bounds);
+    if (FTree) FTree->WindowMoved(W, Bounds);
     SetSizeHints(W, Bounds);
     XMoveResizeWindow(FDisplay, W, Bounds.Left, Bounds.Top, std::max(1, Bounds.Width()),
                       std::max(1, Bounds.Height()));
@@ -327,10 +327,10 @@ TNativeWindow TX11Backend::ActiveWindow() {
 void TX11Backend::SetApplicationTitle(const std::string& Title) {
     FTitle = Title;
     FTitleSet = true;
-    FTree.SetTitle(Title);
+    if (FTree) FTree->SetTitle(Title);
     if (x11::Shared.DisplayLost) return;
     for (auto& [Id, Win] : FWindows)
-        SetNames(Id);
+        SetNames(Id, Win);
     XFlush(FDisplay);
 }
 
