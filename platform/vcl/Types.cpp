@@ -5,6 +5,7 @@
 
 #ifdef __linux__
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 TRect Bounds(int Left, int Top, int Width, int Height) {
@@ -28,11 +29,12 @@ TRect UnionRect(const TRect& A, const TRect& B) {
 namespace {
 // A window's buffer is fresh memory, and a fresh page costs its first write a fault of its own: asked for in
 // one call instead, a window's worth of pages comes at half the cost (Linux 5.14 and later; elsewhere the
-// pages come as they are written).
+// pages come as they are written). The advice takes whole pages, whose size is the kernel's: 4 KB on x86,
+// often 16 or 64 KB on ARM64, where a start rounded to 4 KB would be refused.
 void MakePresent(const std::vector<std::uint32_t>& Pixels) {
 #ifdef __linux__
     constexpr int PopulateWrite = 23; // MADV_POPULATE_WRITE, newer than the C library's headers
-    constexpr std::uintptr_t Page = 4096;
+    const auto Page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const auto Start = reinterpret_cast<std::uintptr_t>(Pixels.data());
     const auto End = Start + Pixels.capacity() * sizeof(std::uint32_t);
     if (End - Start >= 128 * 1024)
