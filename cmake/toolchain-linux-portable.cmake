@@ -4,7 +4,7 @@
 # beside SETUP_DEPS_PREFIX that ./dev copies from the installed Debian packages, and libjpeg and GoogleTest
 # from SETUP_DEPS_PREFIX, so that nothing is found in /usr/include, whose C library headers are newer.
 # The programs are for this very kind of system, so the build runs them (the tests, the benchmarks): no cross
-# build.
+# build. toolchain-linux-portable-aarch64.cmake builds them for 64-bit ARM with this file.
 
 if(NOT SETUP_ZIG)
     set(SETUP_ZIG "$ENV{SETUP_ZIG}" CACHE FILEPATH "The zig program of the portable build")
@@ -17,7 +17,9 @@ get_filename_component(SETUP_PORTABLE_SYSROOT "${SETUP_DEPS_PREFIX}/../sysroot" 
 set(SETUP_PORTABLE ON)
 set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES SETUP_ZIG SETUP_DEPS_PREFIX)
 
-set(SETUP_PORTABLE_TARGET x86_64-linux-gnu.2.17)
+if(NOT SETUP_PORTABLE_TARGET)
+    set(SETUP_PORTABLE_TARGET x86_64-linux-gnu.2.17)
+endif()
 set(CMAKE_C_COMPILER ${SETUP_ZIG} cc -target ${SETUP_PORTABLE_TARGET})
 set(CMAKE_CXX_COMPILER ${SETUP_ZIG} c++ -target ${SETUP_PORTABLE_TARGET})
 
