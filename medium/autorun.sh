@@ -3,8 +3,38 @@
 # the desktop asks the user, then runs .autorun (when it has a run bit) or autorun.sh (through /bin/sh). The
 # launcher expects the medium's root as its current folder. Where the medium will not run it (lost run bits on
 # a FAT stick mounted with showexec or an image without Rock Ridge, a noexec mount, a FUSE file system that
-# says yes to access() and no to exec) Setup runs from a private copy, removed afterwards.
+# says yes to access() and no to exec) Setup runs from a private copy, removed afterwards. On a medium for every
+# system the Linux programs are in .linux/, a folder for each processor (as uname -m names it) with its own
+# SetupDat/ and the medium's Profil/: the launcher of this computer's processor runs there.
 cd -- "$(dirname -- "$0")" || exit 1
+
+# Said on standard error and, for a start by the desktop, where nobody reads it, in a window as well, with what
+# is at hand.
+tell() {
+    echo "autorun: $1" >&2
+    if command -v notify-send >/dev/null 2>&1; then
+        notify-send -- Setup "$1"
+    elif command -v zenity >/dev/null 2>&1; then
+        zenity --error --no-markup --title=Setup --text="$1"
+    elif command -v kdialog >/dev/null 2>&1; then
+        kdialog --title Setup --error "$1"
+    elif command -v xmessage >/dev/null 2>&1; then
+        xmessage -center "$1"
+    fi >/dev/null 2>&1
+}
+
+if [ -d .linux ]; then
+    machine=$(uname -m)
+    case $machine in
+    '' | . | .. | */*) machine= ;;
+    esac
+    if [ -z "$machine" ] || [ ! -f ".linux/$machine/Setup" ]; then
+        tell "This medium has no Setup for this computer's processor (${machine:-unknown}), only for: $(
+            ls .linux | tr '\n' ' ' | sed 's/ $//')."
+        exit 1
+    fi
+    cd ".linux/$machine" || exit 1
+fi
 [ -f Setup ] || { echo "autorun: no Setup in $(pwd)" >&2; exit 1; }
 
 # Why a program could not start: the first line of what its start said (the loader's reason, such as a library
@@ -54,15 +84,5 @@ done
 
 message="Setup cannot be started from the medium, nor from a copy in any of:${tried:- (no folder)}."
 [ -z "$reason" ] || message="$message Its start said: $reason"
-echo "autorun: $message" >&2
-# Started by the desktop, nobody reads standard error: say it in a window as well, with what is at hand.
-if command -v notify-send >/dev/null 2>&1; then
-    notify-send -- Setup "$message"
-elif command -v zenity >/dev/null 2>&1; then
-    zenity --error --no-markup --title=Setup --text="$message"
-elif command -v kdialog >/dev/null 2>&1; then
-    kdialog --title Setup --error "$message"
-elif command -v xmessage >/dev/null 2>&1; then
-    xmessage -center "$message"
-fi >/dev/null 2>&1
+tell "$message"
 exit 126
