@@ -285,12 +285,16 @@ TEST_F(LauncherE2E, InstallShowsProgressStartsSetupRegistersTheCleanerAndEnds) {
 // dropped as a reader without Rock Ridge drops them, the stick image whose FAT has none; started the way the
 // desktop starts autorun.sh. The launcher runs from a private copy with the medium's root as its current
 // folder; the install stages the real demo setup, which shows its box; the private copy is gone afterwards.
+// The images of the medium for every system too, whose Linux launcher runs in its own folder, and from the
+// disc in place where its run bits are kept.
 namespace {
 struct TImage {
     const char* Name;
     const char* Path;
     std::vector<std::string> Extract; // extracts the whole image into the folder named after it
     bool DropRunBits;
+    const char* Folder = ""; // the launcher's, in the medium
+    bool RunBits = false;    // Setup has its run bit, as extracted
 };
 
 void PrintTo(const TImage& Image, std::ostream* Out) {
@@ -300,17 +304,20 @@ void PrintTo(const TImage& Image, std::ostream* Out) {
 class LauncherImageE2E : public LauncherE2E, public ::testing::WithParamInterface<TImage> {};
 } // namespace
 
-TEST_P(LauncherImageE2E, InstallFromTheImageThroughItsAutostartWithoutRunBits) {
+TEST_P(LauncherImageE2E, InstallFromTheImageThroughItsAutostart) {
     const TImage& Image = GetParam();
-    if (std::string(Image.Path).empty())
-        GTEST_SKIP() << "no " << Image.Name << " was built (a tool is missing)";
+    if (std::string(Image.Path).empty() || !fs::exists(Image.Path))
+        GTEST_SKIP() << "no " << Image.Name
+                     << " was built (a tool is missing, or ./dev medium did not make it)";
     fs::path Medium = Root / "image";
     std::vector<std::string> Extract = Image.Extract;
     Extract.push_back(Medium.string());
     ::Run(Extract, {"MTOOLS_SKIP_CHECK=1"});
     ASSERT_TRUE(fs::exists(Medium / "autorun.sh"));
+    const fs::path Here = *Image.Folder ? Medium / Image.Folder : Medium;
     if (Image.DropRunBits) ::Run({"chmod", "-R", "a-x+X", Medium.string()}, {});
-    EXPECT_EQ(fs::status(Medium / "Setup").permissions() & fs::perms::owner_exec, fs::perms::none);
+    EXPECT_EQ(fs::status(Here / "Setup").permissions() & fs::perms::owner_exec,
+              Image.RunBits ? fs::perms::owner_exec : fs::perms::none);
     Start(Medium, std::vector<std::string>{"/bin/sh", "autorun.sh"});
 
     // The shell's one child is the launcher.
@@ -318,12 +325,16 @@ TEST_P(LauncherImageE2E, InstallFromTheImageThroughItsAutostartWithoutRunBits) {
                                    std::to_string(Launcher.Pid()) + "/children");
     fs::path Proc = "/proc/" + std::to_string(std::atoi(Children.c_str()));
     fs::path Program = fs::read_symlink(Proc / "exe");
-    EXPECT_EQ(fs::read_symlink(Proc / "cwd"), Medium);
-    EXPECT_EQ(Program.parent_path().parent_path(), Root / "runtime");
-    EXPECT_EQ(fs::status(Program.parent_path()).permissions(), fs::perms::owner_all);
+    EXPECT_EQ(fs::read_symlink(Proc / "cwd"), Here);
+    if (Image.RunBits) {
+        EXPECT_EQ(Program, Here / "Setup");
+    } else {
+        EXPECT_EQ(Program.parent_path().parent_path(), Root / "runtime");
+        EXPECT_EQ(fs::status(Program.parent_path()).permissions(), fs::perms::owner_all);
+    }
 
     Press(200, 138);
-    CheckInstalled(Medium);
+    CheckInstalled(Here);
     std::optional<TWindowInfo> Box;
     EXPECT_TRUE(WaitFor([&] { return (Box = Dialog()).has_value(); }, 10000)) << "the demo setup's box";
     if (Box) {
@@ -333,6 +344,13 @@ TEST_P(LauncherImageE2E, InstallFromTheImageThroughItsAutostartWithoutRunBits) {
     EXPECT_TRUE(fs::is_empty(Root / "runtime")) << "the private copy is removed";
 }
 
+namespace {
+std::string ImageTestName(const ::testing::TestParamInfo<TImage>& Info) {
+    static const char* const Names[] = {"Disc", "Stick", "EveryDiscWithRunBits", "EveryDisc", "EveryStick"};
+    return Names[Info.index];
+}
+} // namespace
+
 INSTANTIATE_TEST_SUITE_P(
     Images, LauncherImageE2E,
     ::testing::Values(
@@ -340,8 +358,24 @@ INSTANTIATE_TEST_SUITE_P(
                SAMPLE_IMAGE,
                {"xorriso", "-no_rc", "-osirrox", "on", "-indev", SAMPLE_IMAGE, "-extract", "/"},
                true},
-        TImage{"stick image", SAMPLE_STICK, {"mcopy", "-s", "-i", SAMPLE_STICK "@@1M", "::"}, false}),
-    [](const ::testing::TestParamInfo<TImage>& Info) { return Info.index == 0 ? "Disc" : "Stick"; });
+        TImage{"stick image", SAMPLE_STICK, {"mcopy", "-s", "-i", SAMPLE_STICK "@@1M", "::"}, false},
+        TImage{"disc image for every system",
+               EVERY_IMAGE,
+               {"xorriso", "-no_rc", "-osirrox", "on", "-indev", EVERY_IMAGE, "-extract", "/"},
+               false,
+               ".linux/x86_64",
+               true},
+        TImage{"disc image for every system",
+               EVERY_IMAGE,
+               {"xorriso", "-no_rc", "-osirrox", "on", "-indev", EVERY_IMAGE, "-extract", "/"},
+               true,
+               ".linux/x86_64"},
+        TImage{"stick image for every system",
+               EVERY_STICK,
+               {"mcopy", "-s", "-m", "-i", EVERY_STICK "@@1M", "::"},
+               false,
+               ".linux/x86_64"}),
+    ImageTestName);
 
 TEST_F(LauncherE2E, MissingSetupPackageIsReportedAndTheLauncherStays) {
     fs::path Medium = ScriptMedium(false);
