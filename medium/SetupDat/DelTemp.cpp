@@ -164,8 +164,10 @@ bool PlaceOf(int DirFd, const char* Name, TPlace& Place, struct stat& St) {
     if (fstatat(DirFd, Name, &St, Flags) != 0) return false;
     Place.Device = St.st_dev;
     int HandleFlags = *Name ? 0 : AT_EMPTY_PATH;
-    Place.HasMount = MountFromStatx(DirFd, Name, Flags, Place.Mount) ||
-                     MountFromHandle(DirFd, Name, HandleFlags, Place.Mount);
+    // The handle's first: both give the same id, but qemu's user-mode emulation (7.2) passes statx's mask on
+    // without its mount id, which then reads 0 for every entry.
+    Place.HasMount = MountFromHandle(DirFd, Name, HandleFlags, Place.Mount) ||
+                     MountFromStatx(DirFd, Name, Flags, Place.Mount);
     return true;
 }
 
