@@ -1,13 +1,10 @@
 #include "DEMO_Setup.h"
 
-#include "DEMO_InitForm.h"
+#include "DEMO_Files.h"
 #include "DEMO_Texts.h"
-#include "vcl/AbruptEnd.h"
 #include "vcl/KeyFocus.h"
 #include "vcl/Registry.h"
 
-#include <algorithm>
-#include <array>
 #include <initializer_list>
 #include <memory>
 
@@ -16,7 +13,6 @@ namespace {
 const char* const StagingFolderName = "Rix7ins.tmp";
 const char* const RunOnceKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 const char* const RunOnceValue = "ClearRix7ins.tmp";
-constexpr DWORD ChunkSize = 4096;
 
 // Whether the staging folder exists. A link there (a symbolic link, a junction) would send the copies and the
 // cleaner somewhere else, and a folder that someone else owns or may change would let them swap the copies
@@ -49,38 +45,6 @@ void AbortWhenStopped() {
     if (Application->StopRequested()) Abort();
 }
 
-bool FileExists(const AnsiString& Path) {
-    WIN32_FIND_DATAA Found;
-    HANDLE Search = FindFirstFileA(Path.c_str(), &Found);
-    if (Search == INVALID_HANDLE_VALUE) return false;
-    FindClose(Search);
-    return !(Found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// The file-name part of a stem: what follows its last "\" or ":".
-AnsiString FileNamePart(const AnsiString& Stem) {
-    size_t Separator = Stem.find_last_of("\\:");
-    return Separator == AnsiString::npos ? Stem : Stem.substr(Separator + 1);
-}
-
-// A file handle that is closed on every way out of the copy.
-class TFileHandle {
-  public:
-    explicit TFileHandle(HANDLE H) : FHandle(H) {}
-    ~TFileHandle() { Close(); }
-    TFileHandle(const TFileHandle&) = delete;
-    TFileHandle& operator=(const TFileHandle&) = delete;
-    explicit operator bool() const { return FHandle != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return FHandle; }
-    void Close() {
-        if (FHandle != INVALID_HANDLE_VALUE) CloseHandle(FHandle);
-        FHandle = INVALID_HANDLE_VALUE;
-    }
-
-  private:
-    HANDLE FHandle;
-};
-
 // The hourglass for the whole application while a package is copied; the earlier pointer comes back on
 // every way out, also when an error leaves the copy.
 class TBusyPointer {
@@ -99,138 +63,6 @@ class TBusyPointer {
     TCursor FSaved;
     bool FRestored = false;
 };
-
-// What tells a source's contents apart without reading them: which file it is, its size, and when it was last
-// written and changed. A source rewritten in place while it is copied, even at the same size, differs in
-// these afterwards, and what was copied is then neither the old package nor the new one.
-struct TSourceMark {
-    BY_HANDLE_FILE_INFORMATION File;
-    FILE_BASIC_INFO Times;
-};
-
-bool MarkSource(HANDLE Source, TSourceMark& Mark) {
-    return GetFileInformationByHandle(Source, &Mark.File) &&
-           GetFileInformationByHandleEx(Source, FileBasicInfo, &Mark.Times, sizeof Mark.Times);
-}
-
-bool SameFile(const BY_HANDLE_FILE_INFORMATION& A, const BY_HANDLE_FILE_INFORMATION& B) {
-    return A.dwVolumeSerialNumber == B.dwVolumeSerialNumber && A.nFileIndexHigh == B.nFileIndexHigh &&
-           A.nFileIndexLow == B.nFileIndexLow;
-}
-
-bool SameFileTime(const FILETIME& A, const FILETIME& B) {
-    return A.dwLowDateTime == B.dwLowDateTime && A.dwHighDateTime == B.dwHighDateTime;
-}
-
-} // namespace
-
-// The very file as one writer left it. A file's index alone is not enough: once the file is deleted, the
-// next file made may get its index (Linux file systems and FAT reuse them), and another launcher's copy of
-// the same name would pass for this one but for its later creation time. The last-write time is no part of
-// it: the copy's is taken while its handle is open, and Windows settles a file's times only when the handles
-// that wrote it are closed.
-bool SameWrite(const BY_HANDLE_FILE_INFORMATION& A, const BY_HANDLE_FILE_INFORMATION& B) {
-    return SameFile(A, B) && A.nFileSizeHigh == B.nFileSizeHigh && A.nFileSizeLow == B.nFileSizeLow &&
-           SameFileTime(A.ftCreationTime, B.ftCreationTime);
-}
-
-namespace {
-
-// A name of the file removed (or added) moves its change time too, but not its contents: an open source whose
-// name is deleted reads on to its end, whole.
-bool SameSource(const TSourceMark& A, const TSourceMark& B) {
-    return SameFile(A.File, B.File) && A.File.nFileSizeHigh == B.File.nFileSizeHigh &&
-           A.File.nFileSizeLow == B.File.nFileSizeLow &&
-           SameFileTime(A.File.ftLastWriteTime, B.File.ftLastWriteTime) &&
-           A.Times.LastWriteTime.QuadPart == B.Times.LastWriteTime.QuadPart &&
-           (A.Times.ChangeTime.QuadPart == B.Times.ChangeTime.QuadPart ||
-            A.File.nNumberOfLinks != B.File.nNumberOfLinks);
-}
-
-enum class TCopyEnd { Complete, Failed, Stopped };
-
-// Copies the open source into a new target under the progress window, then closes both, and tells how the
-// copy ended. A copy that ends early (an error in the loop, a source that delivered less or more than its
-// size, a stop request) has its incomplete target deleted, so that no truncated program is ever started;
-// Kept tells when that deletion failed. Errors are shown; a stop is not.
-TCopyEnd CopyContents(TComponent* Owner, TFileHandle& Source, const TSourceMark& Mark, std::int64_t Size,
-                      const AnsiString& Target, bool& Kept, BY_HANDLE_FILE_INFORMATION& Made) {
-    // The bar counts in signed 32 bits; larger sources advance it in coarser steps.
-    int Shift = 0;
-    while ((Size >> Shift) > INT32_MAX)
-        ++Shift;
-
-    std::unique_ptr<TInitForm> Progress(new TInitForm(Owner, static_cast<int>(Size >> Shift)));
-    Progress->Show();
-    Progress->Update();
-
-    TFileHandle TargetFile(CreateFileA(Target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!TargetFile) throw EFCreateError(Format("Cannot create file %s", {SystemText(Target)}));
-    // Should the program be ended before the copy is whole, without coming back here, the copy goes first, as
-    // on a stop: no truncated program is left to be started.
-    bool Whole = false;
-    TUndoAtAbruptEnd Incomplete([&] {
-        if (Whole) return;
-        TargetFile.Close();
-        DeleteFileA(Target.c_str());
-    });
-    // The blocks of the whole copy are reserved before its first byte: the file system lays it out in one
-    // piece, and each write only fills blocks that are there. The size grows with the copy as before, and
-    // where nothing can be reserved (a file system without it, a disk too full) the copy goes on as before.
-    FILE_ALLOCATION_INFO Reserve{};
-    Reserve.AllocationSize.QuadPart = Size;
-    SetFileInformationByHandle(TargetFile.Get(), FileAllocationInfo, &Reserve, sizeof Reserve);
-
-    TCopyEnd End = TCopyEnd::Complete;
-    AnsiString Error;
-    try {
-        // On a page of its own: the system copies each chunk between whole pages, not across two.
-        alignas(ChunkSize) std::array<char, ChunkSize> Buffer;
-        std::int64_t Copied = 0;
-        for (;;) {
-            if (Application->StopRequested()) {
-                End = TCopyEnd::Stopped;
-                break;
-            }
-            // Never more than the size measured at the start, and then one read that must find the end: a
-            // source that goes on (a file that grows, a device without end) is not the package.
-            const DWORD Wanted = Copied < Size
-                                     ? static_cast<DWORD>(std::min<std::int64_t>(ChunkSize, Size - Copied))
-                                     : ChunkSize;
-            DWORD Read = 0;
-            if (!ReadFile(Source.Get(), Buffer.data(), Wanted, &Read, nullptr) ||
-                (Copied == Size && Read > 0))
-                throw EReadError("Stream read error");
-            if (Read > 0) {
-                DWORD Written = 0;
-                if (!WriteFile(TargetFile.Get(), Buffer.data(), Read, &Written, nullptr) || Written != Read)
-                    throw EWriteError("Stream write error");
-            }
-            Copied += Read;
-            Progress->ProgressBar1->SetPosition(static_cast<int>(Copied >> Shift));
-            if (Read == 0) break;
-        }
-        // A source that was cut short, or written to while it was read: what was copied is not the package.
-        TSourceMark After;
-        if (End == TCopyEnd::Complete &&
-            (Copied != Size || !MarkSource(Source.Get(), After) || !SameSource(Mark, After)))
-            throw EReadError("Stream read error");
-    } catch (const Exception& E) {
-        Error = E.Message();
-        End = TCopyEnd::Failed;
-    }
-    Whole = End == TCopyEnd::Complete;
-    // Keys and clicks made while the copy took no input waited in the queue; acted on now, they would answer
-    // the next message box or press an area unseen.
-    Application->DiscardInput();
-    if (End == TCopyEnd::Failed) ShowPlainMessage(Error);
-    if (End != TCopyEnd::Complete || !GetFileInformationByHandle(TargetFile.Get(), &Made)) Made = {};
-    TargetFile.Close();
-    Source.Close();
-    Kept = End != TCopyEnd::Complete && !DeleteFileA(Target.c_str());
-    return End;
-}
 
 } // namespace
 
@@ -280,8 +112,12 @@ AnsiString TDEMOAutorunF::GetTempDir() {
     }
 }
 
+AnsiString TDEMOAutorunF::StagingFolder() {
+    return GetTempDir() + StagingFolderName;
+}
+
 void TDEMOAutorunF::MakeTemp() {
-    AnsiString Folder = GetTempDir() + StagingFolderName;
+    AnsiString Folder = StagingFolder();
     if (StagingFolderExists(Folder)) return;
     if (!CreateDirectoryA(Folder.c_str(), nullptr)) throw EInOutError(static_cast<int>(GetLastError()));
     FMadeStagingFolder = true;
@@ -290,7 +126,7 @@ void TDEMOAutorunF::MakeTemp() {
 bool TDEMOAutorunF::CopyPackage(const AnsiString& SourceStem, const AnsiString& SourceExt,
                                 const AnsiString& TargetExt) {
     TBusyPointer Busy;
-    AnsiString Folder = GetTempDir() + StagingFolderName;
+    AnsiString Folder = StagingFolder();
     AnsiString Target = Folder + "\\" + FileNamePart(SourceStem) + TargetExt;
 
     if (StagingFolderExists(Folder))
@@ -322,20 +158,19 @@ bool TDEMOAutorunF::CopyPackage(const AnsiString& SourceStem, const AnsiString& 
     std::int64_t Size = (static_cast<std::int64_t>(EndHigh) << 32 | End) -
                         (static_cast<std::int64_t>(StartHigh) << 32 | Start);
 
-    bool Kept = false;
-    BY_HANDLE_FILE_INFORMATION Made;
-    TCopyEnd Ending = CopyContents(this, SourceFile, Mark, Size, Target, Kept, Made);
+    const TCopyResult Copy = CopyContents(this, {SourceFile, Mark, Size}, Target);
     Repaint();
 
     // Asked to stop: quietly, and nothing after this copy runs (nothing registered, nothing started).
-    if (Ending == TCopyEnd::Stopped || (Ending == TCopyEnd::Failed && Application->StopRequested())) Abort();
+    if (Copy.End == TCopyEnd::Stopped || (Copy.End == TCopyEnd::Failed && Application->StopRequested()))
+        Abort();
     // The copy's own end decides, not whether a file of that name is there afterwards.
-    if (Ending != TCopyEnd::Complete || !FileExists(Target)) {
-        ShowInstallError(0, Kept ? Format(Texts::IncompleteCopyKept, {SystemText(Target)}) : "");
+    if (Copy.End != TCopyEnd::Complete || !FileExists(Target)) {
+        ShowInstallError(0, Copy.Kept ? Format(Texts::IncompleteCopyKept, {SystemText(Target)}) : "");
         return false;
     }
     FInstallDir = Folder + "\\";
-    FCopiesMade.emplace_back(Target, Made);
+    FCopiesMade.emplace_back(Target, Copy.Made);
     return true;
 }
 
@@ -354,16 +189,15 @@ void TDEMOAutorunF::InstallDemo() {
     if (CopyPackage("SetupDat\\DelTemp", ".pck", ".exe")) {
         TRegistry Registry;
         if (OpenRunOnceKey(Registry)) {
-            AnsiString Data = "\"" + GetTempDir() + StagingFolderName + "\\" + "DelTemp" + ".exe" + "\"" +
-                              " CanDeleteTempDir=yes";
+            AnsiString Data =
+                "\"" + StagingFolder() + "\\" + "DelTemp" + ".exe" + "\"" + " CanDeleteTempDir=yes";
             AbortWhenStopped();
             Registry.WriteString(RunOnceValue, Data);
             RunOnceRoot = Registry.RootKey();
             Registry.CloseKey();
         } else {
             // Not an error that stops the install: the setup program is started all the same.
-            ShowPlainMessage(
-                Format(Texts::CleanerNotRegistered, {SystemText(GetTempDir() + StagingFolderName)}));
+            ShowPlainMessage(Format(Texts::CleanerNotRegistered, {SystemText(StagingFolder())}));
         }
     }
     AnsiString CommandLine = "\"" + FInstallDir + FPackageName + "\"";

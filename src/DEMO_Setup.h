@@ -27,6 +27,7 @@ class TDEMOAutorunF : public TForm {
 
     // Not published: the steps of the install sequence.
     AnsiString GetTempDir();
+    AnsiString StagingFolder(); // where the copies go, in the temporary folder
     bool CopyPackage(const AnsiString& SourceStem, const AnsiString& SourceExt, const AnsiString& TargetExt);
     void ShowInstallError(int Code, const AnsiString& Detail);
     void InstallDemo();
@@ -45,6 +46,3 @@ class TDEMOAutorunF : public TForm {
 };
 
 AnsiString InstallErrorTitle();
-
-// Whether a file is still the one that a writer left (A and B as GetFileInformationByHandle tells them).
-bool SameWrite(const BY_HANDLE_FILE_INFORMATION& A, const BY_HANDLE_FILE_INFORMATION& B);

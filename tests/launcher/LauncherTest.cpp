@@ -1,6 +1,7 @@
 // The launcher's flows on the headless window system, with real files in a temporary folder, the real
 // registry store and real child processes.
 
+#include "DEMO_Files.h"
 #include "DEMO_Setup.h"
 #include "HoverBevel.h"
 #include "support/StartReport.h"
