@@ -23,7 +23,7 @@ class TX11Access;
 
 namespace x11 {
 // What the signal handler and Xlib's error hooks share with the back end: they cannot reach the back end's
-// object, so this is the process's one copy (X11Factory.cpp).
+// object, so this is the process's one copy (X11Signals.cpp).
 struct TShared {
     int SignalPipe[2] = {-1, -1}; // written by the signal handler, polled by the event wait
     volatile std::sig_atomic_t SignalSeen = 0;
