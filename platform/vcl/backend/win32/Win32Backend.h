@@ -18,6 +18,10 @@ struct TAccessibleState {
     int Focused = -1;
 };
 
+// Has the system tell the program the screen's own resolution instead of scaling its windows
+// (Win32Screen.cpp).
+void BecomeDpiAware();
+
 class TWin32Backend final : public TBackend {
   public:
     TWin32Backend(); // raises Exception with one sentence when the window class cannot be registered

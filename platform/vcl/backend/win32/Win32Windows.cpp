@@ -189,3 +189,18 @@ void TWin32Backend::PaintFromSurface(HWND H, TWin& Win) {
     }
     EndPaint(H, &Paint);
 }
+
+// Owned by the program's front window, the one the user sees of it (the progress window while it shows, else
+// the launcher), whichever window is active: an owned window lies above its owner, where an unowned box, or
+// one owned by the launcher, opens under the topmost progress window or, with another program in front,
+// under the launcher, which then looks hung. Without a visible window of ours, modal to the whole program.
+bool TWin32Backend::NativeMessageBox(const std::string& Text, const std::string& Caption, unsigned Icon,
+                                     TNativeWindow Owner) {
+    HWND OwnerWindow = FrontWindow();
+    if (!OwnerWindow && Find(reinterpret_cast<HWND>(Owner))) OwnerWindow = reinterpret_cast<HWND>(Owner);
+    UINT Style = MB_OK | (Icon & 0xF0) | (OwnerWindow ? MB_APPLMODAL : MB_TASKMODAL) | MB_SETFOREGROUND;
+    ::ReleaseCapture();
+    FCapture = nullptr;
+    MessageBoxW(OwnerWindow, WideFromText(Text).c_str(), WideFromText(Caption).c_str(), Style);
+    return true;
+}
