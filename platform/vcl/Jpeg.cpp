@@ -1,3 +1,4 @@
+#include "vcl/DecodeAhead.h"
 #include "vcl/Graphics.h"
 
 #include <bit>
@@ -7,12 +8,6 @@
 #include <optional>
 #include <string>
 #include <utility>
-
-#ifndef _WIN32
-#include <pthread.h>
-#include <sched.h>
-#include <signal.h>
-#endif
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -219,85 +214,15 @@ void DecodeInto(std::span<const std::uint8_t> Data, TRowSink& Sink) {
 }
 } // namespace
 
-// An embedded picture decoded on a thread of its own, for the image that loads it.
-struct TDecodeAhead {
-    std::span<const std::uint8_t> Bytes;
-    TPixelBuffer Pixels;
-    std::exception_ptr Error;
-    bool Claimed = false; // by an image, which alone takes the pixels
-#ifndef _WIN32
-    pthread_t Thread{};
-    bool Started = false; // a job whose thread could not be made has nothing to join
-    pthread_mutex_t Lock = PTHREAD_MUTEX_INITIALIZER;
-    pthread_cond_t Came = PTHREAD_COND_INITIALIZER;
-    bool Done = false;
+std::vector<std::unique_ptr<TDecodeAhead, TDecodeAhead::TFree>> PicturesAhead;
 
-    static void* Run(void* Self) noexcept {
-        auto* Job = static_cast<TDecodeAhead*>(Self);
-        try {
-            TBitmapSink Sink(Job->Pixels);
-            DecodeInto(Job->Bytes, Sink);
-        } catch (...) {
-            Job->Error = std::current_exception();
-        }
-        pthread_mutex_lock(&Job->Lock);
-        Job->Done = true;
-        pthread_cond_signal(&Job->Came);
-        pthread_mutex_unlock(&Job->Lock);
-        return nullptr;
+void TDecodeAhead::Decode() noexcept {
+    try {
+        TBitmapSink Sink(Pixels);
+        DecodeInto(Bytes, Sink);
+    } catch (...) {
+        Error = std::current_exception();
     }
-    // The thread is joined only when the program ends: the pixels are taken as soon as they are there,
-    // without waiting for the thread to wind up (a join costs the first frame some 30 us).
-    ~TDecodeAhead() {
-        if (Started) pthread_join(Thread, nullptr);
-    }
-#endif
-
-    // The pixels, or the decoder's exception, once they are there.
-    TPixelBuffer Take() {
-#ifndef _WIN32
-        pthread_mutex_lock(&Lock);
-        while (!Done)
-            pthread_cond_wait(&Came, &Lock);
-        pthread_mutex_unlock(&Lock);
-#endif
-        if (Error) std::rethrow_exception(Error);
-        return std::move(Pixels);
-    }
-};
-
-namespace {
-// The pictures decoded ahead; a program that ends before one is done waits for it.
-std::vector<std::unique_ptr<TDecodeAhead>> Ahead;
-} // namespace
-
-void TJPEGImage::DecodeAhead(std::span<const std::uint8_t> Bytes) {
-#ifndef _WIN32
-    if (Bytes.empty()) return;
-    auto Job = std::make_unique<TDecodeAhead>();
-    Job->Bytes = Bytes;
-    // Signals are the main thread's to take: its event wait is what they must wake.
-    sigset_t All, Old;
-    sigfillset(&All);
-    pthread_sigmask(SIG_SETMASK, &All, &Old);
-    // A new thread is queued on its creator's processor and would run only while the main thread waits:
-    // it is sent to the others.
-    pthread_attr_t Attributes;
-    pthread_attr_init(&Attributes);
-    cpu_set_t Others;
-    const int Here = sched_getcpu();
-    if (Here >= 0 && sched_getaffinity(0, sizeof Others, &Others) == 0) {
-        CPU_CLR(Here, &Others);
-        if (CPU_COUNT(&Others) > 0) pthread_attr_setaffinity_np(&Attributes, sizeof Others, &Others);
-    }
-    // Where no thread can be had, the picture is decoded when it is drawn.
-    Job->Started = pthread_create(&Job->Thread, &Attributes, TDecodeAhead::Run, Job.get()) == 0;
-    pthread_attr_destroy(&Attributes);
-    pthread_sigmask(SIG_SETMASK, &Old, nullptr);
-    if (Job->Started) Ahead.push_back(std::move(Job));
-#else
-    (void)Bytes;
-#endif
 }
 
 void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> Bytes) {
@@ -305,7 +230,7 @@ void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> Bytes) {
     FBitmap = TPixelBuffer{};
     FDecoded = FDrawn = false;
     FAhead = nullptr;
-    for (const auto& Job : Ahead)
+    for (const auto& Job : PicturesAhead)
         if (!Job->Claimed && Job->Bytes.data() == Bytes.data() && Job->Bytes.size() == Bytes.size()) {
             Job->Claimed = true;
             FAhead = Job.get();

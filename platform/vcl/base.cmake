@@ -9,6 +9,12 @@ if(NOT SETUP_SANITIZE AND NOT WIN32)
 endif()
 add_library(vcl_base STATIC
     Types.cpp SysUtils.cpp SysErrors.cpp AbruptEnd.cpp Graphics.cpp Jpeg.cpp Layout.cpp backend/AccessibleTree.cpp)
+# The thread that decodes a picture ahead is the system's.
+if(WIN32)
+    target_sources(vcl_base PRIVATE DecodeAheadWin32.cpp)
+else()
+    target_sources(vcl_base PRIVATE DecodeAheadPosix.cpp)
+endif()
 target_include_directories(vcl_base PUBLIC ${PROJECT_SOURCE_DIR}/platform)
 # The system's texts of error codes come from the services.
 target_link_libraries(vcl_base PUBLIC win32)
