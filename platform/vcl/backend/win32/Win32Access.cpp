@@ -7,19 +7,20 @@
 
 #include "Win32Backend.h"
 
+#include "vcl/backend/LibraryLoad.h"
+
 #include <oleacc.h>
 
 namespace {
+// clang-format off
+#define SETUP_ACCESS_CALLS(X) \
+    X(Ole, CoInitializeEx) X(Acc, CreateStdAccessibleObject) X(Acc, LresultFromObject) X(Aut, SysAllocString)
+// clang-format on
+
 struct TAccessApi {
-    decltype(&::CreateStdAccessibleObject) CreateStd = nullptr;
-    decltype(&::LresultFromObject) Lresult = nullptr;
-    decltype(&::SysAllocString) AllocString = nullptr;
+    SETUP_ACCESS_CALLS(SETUP_DECLARE_CALL)
     bool Loaded = false, Usable = false;
 };
-
-template <typename T> void Load(T& Function, HMODULE Module, const char* Name) {
-    Function = Module ? reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(Module, Name))) : nullptr;
-}
 
 // From the system's folder only: the program's own folder is a medium that anyone may have written.
 HMODULE SystemLibrary(const wchar_t* Name) {
@@ -38,14 +39,12 @@ TAccessApi& Api() {
     HMODULE Ole = SystemLibrary(L"ole32.dll");
     HMODULE Acc = SystemLibrary(L"oleacc.dll");
     HMODULE Aut = SystemLibrary(L"oleaut32.dll");
-    decltype(&::CoInitializeEx) CoInit = nullptr;
-    Load(CoInit, Ole, "CoInitializeEx");
-    Load(A.CreateStd, Acc, "CreateStdAccessibleObject");
-    Load(A.Lresult, Acc, "LresultFromObject");
-    Load(A.AllocString, Aut, "SysAllocString");
-    A.Usable = CoInit && A.CreateStd && A.Lresult && A.AllocString;
+    A.Usable = Ole && Acc && Aut;
+#define SETUP_LOAD_ACCESS_CALL(Library, Name)                                                                \
+    A.Usable = A.Usable && SETUP_LOAD_CALL(GetProcAddress, Library, A.Name, Name);
+    SETUP_ACCESS_CALLS(SETUP_LOAD_ACCESS_CALL)
     // The object is handed over through COM, which this thread needs then (a window thread: one apartment).
-    if (A.Usable) CoInit(nullptr, COINIT_APARTMENTTHREADED);
+    if (A.Usable) A.CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     return A;
 }
 
@@ -127,7 +126,7 @@ class TWin32Accessible final : public IAccessible {
         if (!IsChild(Child)) return FStd->get_accName(Child, Name);
         const TAccessibleItem* I = Item(Child);
         if (!I || !Name) return E_INVALIDARG;
-        *Name = Api().AllocString(WideFromText(I->Name).c_str());
+        *Name = Api().SysAllocString(WideFromText(I->Name).c_str());
         return *Name ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT Child, BSTR* Value) override {
@@ -135,7 +134,7 @@ class TWin32Accessible final : public IAccessible {
         const TAccessibleItem* I = Item(Child);
         if (Value) *Value = nullptr;
         if (!I || !Value || I->Role != TAccessibleRole::ProgressBar) return DISP_E_MEMBERNOTFOUND;
-        *Value = Api().AllocString(WideFromText(Percent(*I)).c_str());
+        *Value = Api().SysAllocString(WideFromText(Percent(*I)).c_str());
         return *Value ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT Child, BSTR* Text) override {
@@ -200,7 +199,7 @@ class TWin32Accessible final : public IAccessible {
         if (!Action) return E_POINTER;
         *Action = nullptr;
         if (!Item(Child)) return E_INVALIDARG;
-        *Action = Api().AllocString(L"Press"); // what Windows' own push buttons say
+        *Action = Api().SysAllocString(L"Press"); // what Windows' own push buttons say
         return *Action ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT STDMETHODCALLTYPE accSelect(long Flags, VARIANT Child) override {
@@ -298,10 +297,11 @@ LRESULT TWin32Backend::AccessibleObject(HWND H, WPARAM WParam, const TWin& Win) 
     TAccessApi& A = Api();
     if (!A.Usable) return 0;
     IAccessible* Std = nullptr;
-    if (FAILED(A.CreateStd(H, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&Std))) || !Std)
-        return 0;
+    const HRESULT Made =
+        A.CreateStdAccessibleObject(H, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&Std));
+    if (FAILED(Made) || !Std) return 0;
     auto* Object = new TWin32Accessible(H, Std);
-    const LRESULT Result = A.Lresult(__uuidof(IAccessible), WParam, Object);
+    const LRESULT Result = A.LresultFromObject(__uuidof(IAccessible), WParam, Object);
     Object->Release(); // the result holds its own reference
     return Result;
 }

@@ -1,52 +1,23 @@
 #include "X11DBus.h"
 
+#include "vcl/backend/LibraryLoad.h"
+
 #include <algorithm>
 #include <dlfcn.h>
 #include <poll.h>
 
 namespace dbus {
-namespace {
-template <typename T> bool Load(void* Library, T& Function, const char* Name) {
-    Function = reinterpret_cast<T>(dlsym(Library, Name));
-    return Function != nullptr;
-}
-} // namespace
-
 // Loaded once, when the program first looks for the accessibility bus; null where libdbus is missing.
 const TDBus* Api() {
     static TDBus D;
     static const bool Usable = [] {
         void* L = dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_LOCAL);
-        return L && Load(L, D.OpenPrivate, "dbus_connection_open_private") &&
-               Load(L, D.SetExitOnDisconnect, "dbus_connection_set_exit_on_disconnect") &&
-               Load(L, D.SetWatchFunctions, "dbus_connection_set_watch_functions") &&
-               Load(L, D.WatchFd, "dbus_watch_get_unix_fd") &&
-               Load(L, D.WatchFlags, "dbus_watch_get_flags") &&
-               Load(L, D.WatchEnabled, "dbus_watch_get_enabled") &&
-               Load(L, D.WatchHandle, "dbus_watch_handle") &&
-               Load(L, D.CloseConnection, "dbus_connection_close") &&
-               Load(L, D.UnrefConnection, "dbus_connection_unref") &&
-               Load(L, D.Pop, "dbus_connection_pop_message") && Load(L, D.Send, "dbus_connection_send") &&
-               Load(L, D.Connected, "dbus_connection_get_is_connected") &&
-               Load(L, D.NewCall, "dbus_message_new_method_call") &&
-               Load(L, D.NewReturn, "dbus_message_new_method_return") &&
-               Load(L, D.NewError, "dbus_message_new_error") &&
-               Load(L, D.NewSignal, "dbus_message_new_signal") && Load(L, D.Unref, "dbus_message_unref") &&
-               Load(L, D.Type, "dbus_message_get_type") && Load(L, D.Path, "dbus_message_get_path") &&
-               Load(L, D.Interface, "dbus_message_get_interface") &&
-               Load(L, D.Member, "dbus_message_get_member") &&
-               Load(L, D.ReplySerial, "dbus_message_get_reply_serial") &&
-               Load(L, D.NoReply, "dbus_message_get_no_reply") &&
-               Load(L, D.SetAutoStart, "dbus_message_set_auto_start") &&
-               Load(L, D.IterInit, "dbus_message_iter_init") &&
-               Load(L, D.IterInitAppend, "dbus_message_iter_init_append") &&
-               Load(L, D.ArgType, "dbus_message_iter_get_arg_type") &&
-               Load(L, D.GetBasic, "dbus_message_iter_get_basic") &&
-               Load(L, D.Next, "dbus_message_iter_next") && Load(L, D.Recurse, "dbus_message_iter_recurse") &&
-               Load(L, D.AppendBasic, "dbus_message_iter_append_basic") &&
-               Load(L, D.OpenContainer, "dbus_message_iter_open_container") &&
-               Load(L, D.CloseContainer, "dbus_message_iter_close_container") &&
-               Load(L, D.ErrorInit, "dbus_error_init") && Load(L, D.ErrorFree, "dbus_error_free");
+        if (!L) return false;
+        bool Whole = true;
+#define SETUP_LOAD_DBUS_CALL(Returns, Name, Parameters, Symbol)                                              \
+    Whole = SETUP_LOAD_CALL(dlsym, L, D.Name, Symbol) && Whole;
+        SETUP_DBUS_CALLS(SETUP_LOAD_DBUS_CALL)
+        return Whole;
     }();
     return Usable ? &D : nullptr;
 }

@@ -29,43 +29,52 @@ constexpr int TypeInvalid = 0, TypeString = 's', TypePath = 'o', TypeInt32 = 'i'
 constexpr int MethodCall = 1, MethodReturn = 2, ErrorReply = 3;
 constexpr unsigned WatchReadable = 1, WatchWritable = 2, WatchError = 4, WatchHangup = 8;
 
+// The library's functions we use, each once: what it returns, our name for it, its parameters, its own name.
+// clang-format off
+#define SETUP_DBUS_CALLS(X) \
+    X(DBusConnection*, OpenPrivate, (const char*, TDBusError*), dbus_connection_open_private) \
+    X(void, SetExitOnDisconnect, (DBusConnection*, TBool), dbus_connection_set_exit_on_disconnect) \
+    X(TBool, SetWatchFunctions, (DBusConnection*, TBool (*)(DBusWatch*, void*), void (*)(DBusWatch*, void*), \
+                                 void (*)(DBusWatch*, void*), void*, void (*)(void*)), \
+      dbus_connection_set_watch_functions) \
+    X(int, WatchFd, (DBusWatch*), dbus_watch_get_unix_fd) \
+    X(unsigned, WatchFlags, (DBusWatch*), dbus_watch_get_flags) \
+    X(TBool, WatchEnabled, (DBusWatch*), dbus_watch_get_enabled) \
+    X(TBool, WatchHandle, (DBusWatch*, unsigned), dbus_watch_handle) \
+    X(void, CloseConnection, (DBusConnection*), dbus_connection_close) \
+    X(void, UnrefConnection, (DBusConnection*), dbus_connection_unref) \
+    X(DBusMessage*, Pop, (DBusConnection*), dbus_connection_pop_message) \
+    X(TBool, Send, (DBusConnection*, DBusMessage*, std::uint32_t*), dbus_connection_send) \
+    X(TBool, Connected, (DBusConnection*), dbus_connection_get_is_connected) \
+    X(DBusMessage*, NewCall, (const char*, const char*, const char*, const char*), \
+      dbus_message_new_method_call) \
+    X(DBusMessage*, NewReturn, (DBusMessage*), dbus_message_new_method_return) \
+    X(DBusMessage*, NewError, (DBusMessage*, const char*, const char*), dbus_message_new_error) \
+    X(DBusMessage*, NewSignal, (const char*, const char*, const char*), dbus_message_new_signal) \
+    X(void, Unref, (DBusMessage*), dbus_message_unref) \
+    X(int, Type, (DBusMessage*), dbus_message_get_type) \
+    X(const char*, Path, (DBusMessage*), dbus_message_get_path) \
+    X(const char*, Interface, (DBusMessage*), dbus_message_get_interface) \
+    X(const char*, Member, (DBusMessage*), dbus_message_get_member) \
+    X(std::uint32_t, ReplySerial, (DBusMessage*), dbus_message_get_reply_serial) \
+    X(TBool, NoReply, (DBusMessage*), dbus_message_get_no_reply) \
+    X(void, SetAutoStart, (DBusMessage*, TBool), dbus_message_set_auto_start) \
+    X(TBool, IterInit, (DBusMessage*, TIter*), dbus_message_iter_init) \
+    X(void, IterInitAppend, (DBusMessage*, TIter*), dbus_message_iter_init_append) \
+    X(int, ArgType, (TIter*), dbus_message_iter_get_arg_type) \
+    X(void, GetBasic, (TIter*, void*), dbus_message_iter_get_basic) \
+    X(TBool, Next, (TIter*), dbus_message_iter_next) \
+    X(void, Recurse, (TIter*, TIter*), dbus_message_iter_recurse) \
+    X(TBool, AppendBasic, (TIter*, int, const void*), dbus_message_iter_append_basic) \
+    X(TBool, OpenContainer, (TIter*, int, const char*, TIter*), dbus_message_iter_open_container) \
+    X(TBool, CloseContainer, (TIter*, TIter*), dbus_message_iter_close_container) \
+    X(void, ErrorInit, (TDBusError*), dbus_error_init) \
+    X(void, ErrorFree, (TDBusError*), dbus_error_free)
+// clang-format on
+#define SETUP_DBUS_POINTER(Returns, Name, Parameters, Symbol) Returns(*Name) Parameters = nullptr;
+
 struct TDBus {
-    DBusConnection* (*OpenPrivate)(const char*, TDBusError*);
-    void (*SetExitOnDisconnect)(DBusConnection*, TBool);
-    TBool (*SetWatchFunctions)(DBusConnection*, TBool (*)(DBusWatch*, void*), void (*)(DBusWatch*, void*),
-                               void (*)(DBusWatch*, void*), void*, void (*)(void*));
-    int (*WatchFd)(DBusWatch*);
-    unsigned (*WatchFlags)(DBusWatch*);
-    TBool (*WatchEnabled)(DBusWatch*);
-    TBool (*WatchHandle)(DBusWatch*, unsigned);
-    void (*CloseConnection)(DBusConnection*);
-    void (*UnrefConnection)(DBusConnection*);
-    DBusMessage* (*Pop)(DBusConnection*);
-    TBool (*Send)(DBusConnection*, DBusMessage*, std::uint32_t*);
-    TBool (*Connected)(DBusConnection*);
-    DBusMessage* (*NewCall)(const char*, const char*, const char*, const char*);
-    DBusMessage* (*NewReturn)(DBusMessage*);
-    DBusMessage* (*NewError)(DBusMessage*, const char*, const char*);
-    DBusMessage* (*NewSignal)(const char*, const char*, const char*);
-    void (*Unref)(DBusMessage*);
-    int (*Type)(DBusMessage*);
-    const char* (*Path)(DBusMessage*);
-    const char* (*Interface)(DBusMessage*);
-    const char* (*Member)(DBusMessage*);
-    std::uint32_t (*ReplySerial)(DBusMessage*);
-    TBool (*NoReply)(DBusMessage*);
-    void (*SetAutoStart)(DBusMessage*, TBool);
-    TBool (*IterInit)(DBusMessage*, TIter*);
-    void (*IterInitAppend)(DBusMessage*, TIter*);
-    int (*ArgType)(TIter*);
-    void (*GetBasic)(TIter*, void*);
-    TBool (*Next)(TIter*);
-    void (*Recurse)(TIter*, TIter*);
-    TBool (*AppendBasic)(TIter*, int, const void*);
-    TBool (*OpenContainer)(TIter*, int, const char*, TIter*);
-    TBool (*CloseContainer)(TIter*, TIter*);
-    void (*ErrorInit)(TDBusError*);
-    void (*ErrorFree)(TDBusError*);
+    SETUP_DBUS_CALLS(SETUP_DBUS_POINTER)
 };
 
 // The library's functions, or null where libdbus is missing. Loaded at the first call.

@@ -3,6 +3,7 @@
 #include "X11CoreFont.h"
 
 #include "vcl/SysUtils.h"
+#include "vcl/backend/LibraryLoad.h"
 #include "win32/posix/Cp1250.h"
 
 #include <fontconfig/fontconfig.h>
@@ -20,18 +21,17 @@ namespace {
 // FreeType and fontconfig are opened at the first text, not by the dynamic loader at start: the first frame
 // has no text, and the two with the libraries they need would be most of what is loaded before it.
 // clang-format off
-#define SETUP_FREETYPE_CALLS(X) \
-    X(FT_Init_FreeType) X(FT_Done_FreeType) X(FT_New_Face) X(FT_Done_Face) X(FT_Set_Pixel_Sizes) \
-    X(FT_Get_Char_Index) X(FT_Load_Glyph)
-#define SETUP_FONTCONFIG_CALLS(X) \
-    X(FcPatternCreate) X(FcPatternAddString) X(FcPatternAddDouble) X(FcConfigSubstitute) \
-    X(FcDefaultSubstitute) X(FcFontMatch) X(FcPatternDestroy) X(FcPatternGetString) X(FcPatternGetInteger)
+#define SETUP_FONT_CALLS(X) \
+    X(FreeType, FT_Init_FreeType) X(FreeType, FT_Done_FreeType) X(FreeType, FT_New_Face) \
+    X(FreeType, FT_Done_Face) X(FreeType, FT_Set_Pixel_Sizes) X(FreeType, FT_Get_Char_Index) \
+    X(FreeType, FT_Load_Glyph) \
+    X(Fontconfig, FcPatternCreate) X(Fontconfig, FcPatternAddString) X(Fontconfig, FcPatternAddDouble) \
+    X(Fontconfig, FcConfigSubstitute) X(Fontconfig, FcDefaultSubstitute) X(Fontconfig, FcFontMatch) \
+    X(Fontconfig, FcPatternDestroy) X(Fontconfig, FcPatternGetString) X(Fontconfig, FcPatternGetInteger)
 // clang-format on
-#define SETUP_DECLARE_CALL(Name) decltype(&::Name) Name = nullptr;
 
 struct TFontLibraries {
-    SETUP_FREETYPE_CALLS(SETUP_DECLARE_CALL)
-    SETUP_FONTCONFIG_CALLS(SETUP_DECLARE_CALL)
+    SETUP_FONT_CALLS(SETUP_DECLARE_CALL)
 };
 
 // The libraries once loaded; they stay for the rest of the process. Raises Exception when either is missing.
@@ -52,13 +52,9 @@ const TFontLibraries& Fonts() {
     void* FreeType = Open("libfreetype.so.6");
     void* Fontconfig = Open("libfontconfig.so.1");
     bool Whole = true;
-#define SETUP_LOAD_CALL(Lib, Name)                                                                           \
-    Calls.Name = reinterpret_cast<decltype(Calls.Name)>(dlsym(Lib, #Name));                                  \
-    Whole = Whole && Calls.Name;
-#define SETUP_LOAD_FREETYPE(Name) SETUP_LOAD_CALL(FreeType, Name)
-#define SETUP_LOAD_FONTCONFIG(Name) SETUP_LOAD_CALL(Fontconfig, Name)
-    SETUP_FREETYPE_CALLS(SETUP_LOAD_FREETYPE)
-    SETUP_FONTCONFIG_CALLS(SETUP_LOAD_FONTCONFIG)
+#define SETUP_LOAD_FONT_CALL(Library, Name)                                                                  \
+    Whole = SETUP_LOAD_CALL(dlsym, Library, Calls.Name, Name) && Whole;
+    SETUP_FONT_CALLS(SETUP_LOAD_FONT_CALL)
     if (!Whole) throw Exception("FreeType cannot be started");
     Loaded = true;
     return Calls;
