@@ -1,4 +1,4 @@
-#include "vcl/LayoutParser.h"
+#include "vcl/Layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 // Builds a form's objects from its parsed layout.
 
-#include "vcl/ClassRegistry.h"
+#include "vcl/Binding.h"
 #include "vcl/Controls.h"
-#include "vcl/LayoutParser.h"
+#include "vcl/Layout.h"
 
 #include <string_view>
 

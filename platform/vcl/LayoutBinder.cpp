@@ -1,6 +1,6 @@
-#include "vcl/LayoutBuilder.h"
+#include "vcl/LayoutBinder.h"
 
-#include "vcl/ClassRegistry.h"
+#include "vcl/LayoutClasses.h"
 
 #include <set>
 
