@@ -52,9 +52,7 @@ const char* const IfValue = "org.a11y.atspi.Value";
 const char* const IfProperties = "org.freedesktop.DBus.Properties";
 const char* const IfIntrospectable = "org.freedesktop.DBus.Introspectable";
 
-// AT-SPI's numbers for roles, states and layers.
-constexpr std::uint32_t RoleAlert = 2, RoleFrame = 23, RoleLabel = 29, RoleProgressBar = 42,
-                        RolePushButton = 43, RoleWindow = 69, RoleApplication = 75;
+// AT-SPI's numbers for states and layers.
 constexpr int StateActive = 1, StateEnabled = 8, StateFocusable = 11, StateFocused = 12, StateModal = 16,
               StateSensitive = 24, StateShowing = 25, StateVisible = 30;
 constexpr std::uint32_t LayerWidget = 3, LayerWindow = 7;
@@ -64,45 +62,29 @@ bool Is(const char* A, const char* B) {
     return std::strcmp(A, B) == 0;
 }
 
-const char* RoleName(std::uint32_t Role) {
-    switch (Role) {
-    case RoleAlert:
-        return "alert";
-    case RoleFrame:
-        return "frame";
-    case RoleLabel:
-        return "label";
-    case RoleProgressBar:
-        return "progress bar";
-    case RolePushButton:
-        return "push button";
-    case RoleWindow:
-        return "window";
-    case RoleApplication:
-        return "application";
-    default:
-        return "unknown";
-    }
-}
-
-std::uint32_t RoleNumber(TAccessibleNodeRole Role) {
+// AT-SPI's number and name of a role.
+struct TRole {
+    std::uint32_t Number;
+    const char* Name;
+};
+TRole AtspiRole(TAccessibleNodeRole Role) {
     switch (Role) {
     case TAccessibleNodeRole::Application:
-        return RoleApplication;
+        return {75, "application"};
     case TAccessibleNodeRole::Frame:
-        return RoleFrame;
+        return {23, "frame"};
     case TAccessibleNodeRole::Window:
-        return RoleWindow;
+        return {69, "window"};
     case TAccessibleNodeRole::Alert:
-        return RoleAlert;
+        return {2, "alert"};
     case TAccessibleNodeRole::PushButton:
-        return RolePushButton;
+        return {43, "push button"};
     case TAccessibleNodeRole::Label:
-        return RoleLabel;
+        return {29, "label"};
     case TAccessibleNodeRole::ProgressBar:
-        return RoleProgressBar;
+        return {42, "progress bar"};
     default:
-        return 0;
+        return {0, "unknown"};
     }
 }
 } // namespace
@@ -391,9 +373,9 @@ DBusMessage* TX11Access::AnswerAccessible(DBusMessage* M, const char* Member, co
     } else if (Is(Member, "GetRelationSet")) {
         TWriter A(D, W, TypeArray, "(ua(so))");
     } else if (Is(Member, "GetRole")) {
-        W.UInt(RoleNumber(FTree.Role(N)));
+        W.UInt(AtspiRole(FTree.Role(N)).Number);
     } else if (Is(Member, "GetRoleName") || Is(Member, "GetLocalizedRoleName")) {
-        W.String(RoleName(RoleNumber(FTree.Role(N))));
+        W.String(AtspiRole(FTree.Role(N)).Name);
     } else if (Is(Member, "GetState")) {
         std::uint32_t Bits[2] = {0, 0};
         auto Set = [&](int State) { Bits[State / 32] |= 1u << (State % 32); };
