@@ -117,9 +117,9 @@ __attribute__((constructor)) void RememberStartFolder() {
     if (getcwd(StartFolder, sizeof StartFolder) == nullptr) StartFolder[0] = '\0';
 }
 
-// The program's own file, all of it. Without /proc (a chroot) it is the program as it was started: argv[0],
-// found along PATH when it is a bare name. Empty, with errno set, when neither tells it.
-std::string OwnPath() {
+} // namespace
+
+std::string Posix::OwnPath() {
     std::string Path(1024, '\0');
     for (;;) {
         ssize_t N = readlink("/proc/self/exe", Path.data(), Path.size());
@@ -137,8 +137,6 @@ std::string OwnPath() {
     errno = Started.empty() ? Errno : 0;
     return Started;
 }
-
-} // namespace
 
 std::string Posix::HomeFolder() {
     if (const char* Home = getenv("HOME"); Home != nullptr && *Home == '/') return Home;
@@ -183,7 +181,7 @@ DWORD WINAPI GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer) {
 }
 
 BOOL EnterProgramFolderWith(const char* const* Names, DWORD Count) {
-    const std::string Own = OwnPath();
+    const std::string Own = Posix::OwnPath();
     const std::string::size_type Slash = Own.find_last_of('/');
     if (Slash == std::string::npos) return FALSE;
     const std::string Folder = Own.substr(0, Slash + 1);
@@ -202,7 +200,7 @@ DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) 
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
-    const std::string Own = OwnPath();
+    const std::string Own = Posix::OwnPath();
     if (Own.empty()) {
         SetLastError(Posix::ErrorFromErrno(errno));
         return 0;

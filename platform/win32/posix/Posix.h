@@ -31,6 +31,10 @@ inline void Fail(DWORD Code) {
     SetLastError(Code);
 }
 
+// The program's own file, all of it. Without /proc (a chroot) it is the program as it was started: argv[0],
+// found along PATH when it is a bare name. Empty, with errno set, when neither tells it.
+std::string OwnPath();
+
 // The user's home folder: HOME when it is an absolute path, else the user database's; "" when neither.
 std::string HomeFolder();
 

@@ -265,10 +265,7 @@ bool Posix::IsRunOnceKey(std::string_view KeyPath) {
 
 void Posix::TakeRunOnceRole() {
     Carrier = true;
-    char Link[PATH_MAX];
-    const ssize_t N = readlink("/proc/self/exe", Link, sizeof Link - 1);
-    if (N <= 0) return;
-    const std::string Exe(Link, static_cast<size_t>(N));
+    const std::string Exe = OwnPath();
     const std::string::size_type Slash = Exe.rfind('/');
     if (Slash == std::string::npos || Slash == 0 ||
         Exe.compare(Slash + 1, std::string::npos, RunnerName) != 0)
