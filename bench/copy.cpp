@@ -6,7 +6,7 @@
 
 #include "DEMO_Setup.h"
 #include "HoverBevel.h"
-#include "vcl/LayoutClasses.h"
+#include "vcl/StandardClasses.h"
 
 #include <algorithm>
 #include <chrono>

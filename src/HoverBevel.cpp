@@ -1,7 +1,6 @@
 #include "HoverBevel.h"
 
 #include "vcl/KeyFocus.h"
-#include "vcl/LayoutClasses.h"
 #include "vcl/Painter.h"
 
 THoverBevel::THoverBevel(TComponent* AOwner) : TBevel(AOwner) {

@@ -4,7 +4,7 @@
 #include "DEMO_Setup.h"
 #include "HoverBevel.h"
 #include "vcl/ExtCtrls.h"
-#include "vcl/LayoutClasses.h"
+#include "vcl/StandardClasses.h"
 
 #include <iterator>
 #include <memory>

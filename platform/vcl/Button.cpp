@@ -1,4 +1,4 @@
-#include "vcl/StdCtrls.h"
+#include "vcl/Button.h"
 
 #include "vcl/Painter.h"
 
@@ -47,4 +47,18 @@ void TButton::Paint(TCanvas& Canvas) {
     const TSize S = Canvas.TextExtent(FCaption);
     const int Shift = FDown ? 1 : 0;
     Canvas.TextOut((Width() - S.cx) / 2 + Shift, (Height() - S.cy) / 2 + Shift, FCaption);
+}
+
+namespace {
+using V = const TLayoutValue&;
+} // namespace
+
+TPropertyTable ButtonProperties() {
+    TPropertyTable Button =
+        ControlProperties({"Name", "Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint", "Anchors",
+                           "ParentShowHint", "ShowHint", "Visible", "Enabled", "TabOrder", "TabStop"});
+    Button.push_back(Prop<TButton>("Caption", [](TButton& B, V X) { B.SetCaption(LayoutString(X)); }));
+    Button.push_back(Prop<TButton>("Default", [](TButton& B, V X) { B.SetDefault(LayoutBoolean(X)); }));
+    Button.push_back(EventProp<TButton>("OnClick", &TButton::OnClick));
+    return Button;
 }

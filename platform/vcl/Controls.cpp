@@ -1,5 +1,9 @@
 #include "vcl/Controls.h"
 
+#include <algorithm>
+#include <map>
+#include <string>
+
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
 
 TControl::~TControl() {
@@ -140,4 +144,118 @@ void TControl::MouseButton(TMessage& Message) {
         FClicked = true;
     else
         DblClick();
+}
+
+TWinControl::~TWinControl() {
+    DestroyControls();
+}
+
+// Children still here when their container goes are freed with it, the last one first.
+void TWinControl::DestroyControls() {
+    while (!FControls.empty())
+        delete FControls.back();
+}
+
+void TWinControl::InsertControl(TControl* C) {
+    FControls.push_back(C);
+    C->FParent = this;
+    if (C->ParentShowHint()) C->SetParentShowHint(true);
+    if (C->Align() != alNone) Realign();
+    C->Invalidate();
+}
+
+void TWinControl::RemoveControl(TControl* C) {
+    auto It = std::find(FControls.begin(), FControls.end(), C);
+    if (It == FControls.end()) return;
+    C->Invalidate();
+    FControls.erase(It);
+    C->FParent = nullptr;
+}
+
+void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    TControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+    Realign();
+}
+
+void TWinControl::Realign() {
+    for (TControl* C : FControls)
+        if (C->Visible() && C->Align() == alClient) C->SetBounds(0, 0, Width(), Height());
+}
+
+TControl* TWinControl::ControlAtPos(TPoint P, bool AllowDisabled) const {
+    for (auto It = FControls.rbegin(); It != FControls.rend(); ++It) {
+        TControl* C = *It;
+        if (!C->Visible() || (!AllowDisabled && !C->Enabled()) || !C->BoundsRect().Contains(P)) continue;
+        if (auto* W = dynamic_cast<TWinControl*>(C))
+            if (TControl* Inner = W->ControlAtPos({P.X - C->Left(), P.Y - C->Top()}, AllowDisabled))
+                return Inner;
+        return C;
+    }
+    return nullptr;
+}
+
+void TWinControl::SetColor(TColor Value) {
+    if (Value == FColor) return;
+    FColor = Value;
+    Invalidate();
+}
+
+namespace {
+using V = const TLayoutValue&;
+
+const std::map<std::string, TPropertyDef>& CommonControlProperties() {
+    static const std::map<std::string, TPropertyDef> M = [] {
+        std::map<std::string, TPropertyDef> P;
+        auto Add = [&P](TPropertyDef D) { P[D.Name] = std::move(D); };
+        Add(Prop<TControl>("Name", [](TControl& C, V X) { C.SetName(LayoutString(X)); }));
+        Add(Prop<TControl>("Tag",
+                           [](TControl& C, V X) { C.SetTag(static_cast<std::int32_t>(LayoutInteger(X))); }));
+        Add(Prop<TControl>("Left", [](TControl& C, V X) { C.SetLeft(static_cast<int>(LayoutInteger(X))); }));
+        Add(Prop<TControl>("Top", [](TControl& C, V X) { C.SetTop(static_cast<int>(LayoutInteger(X))); }));
+        Add(Prop<TControl>("Width",
+                           [](TControl& C, V X) { C.SetWidth(static_cast<int>(LayoutInteger(X))); }));
+        Add(Prop<TControl>("Height",
+                           [](TControl& C, V X) { C.SetHeight(static_cast<int>(LayoutInteger(X))); }));
+        Add(Prop<TControl>("Cursor", [](TControl& C, V X) { C.SetCursor(LayoutCursor(X)); }));
+        Add(Prop<TControl>("Hint", [](TControl& C, V X) { C.SetHint(LayoutString(X)); }));
+        Add(Prop<TControl>("Align", [](TControl& C, V X) {
+            C.SetAlign(static_cast<TAlign>(LayoutIdent(X, {{"alNone", alNone},
+                                                           {"alTop", alTop},
+                                                           {"alBottom", alBottom},
+                                                           {"alLeft", alLeft},
+                                                           {"alRight", alRight},
+                                                           {"alClient", alClient}})));
+        }));
+        // Anchors and size constraints are read (anchors checked) and not kept: no window of ours is resized
+        // after its layout is loaded, so they would never act.
+        Add(Prop<TControl>("Anchors", [](TControl&, V X) {
+            if (X.Kind != TLayoutValue::Set) throw Exception("a set of anchors was expected");
+            for (const std::string& Item : X.Items)
+                LayoutIdent({TLayoutValue::Identifier, 0, Item, {}},
+                            {{"akLeft", 0}, {"akTop", 0}, {"akRight", 0}, {"akBottom", 0}});
+        }));
+        Add(IgnoredProperty("Constraints"));
+        Add(Prop<TControl>("ParentShowHint",
+                           [](TControl& C, V X) { C.SetParentShowHint(LayoutBoolean(X)); }));
+        Add(Prop<TControl>("ShowHint", [](TControl& C, V X) { C.SetShowHint(LayoutBoolean(X)); }));
+        Add(Prop<TControl>("Visible", [](TControl& C, V X) { C.SetVisible(LayoutBoolean(X)); }));
+        Add(Prop<TControl>("Enabled", [](TControl& C, V X) { C.SetEnabled(LayoutBoolean(X)); }));
+        Add(IgnoredProperty("TabOrder"));
+        Add(IgnoredProperty("TabStop"));
+        return P;
+    }();
+    return M;
+}
+
+} // namespace
+
+TPropertyTable ControlProperties(std::initializer_list<const char*> Names) {
+    TPropertyTable T;
+    for (const char* Name : Names)
+        T.push_back(CommonControlProperties().at(Name));
+    return T;
+}
+
+TPropertyDef ColorProperty() {
+    return Prop<TWinControl>("Color", [](TWinControl& C, V X) { C.SetColor(LayoutColor(X)); });
 }

@@ -1,11 +1,14 @@
 #pragma once
-// Controls: windowless controls painted by their form, and containers that hold children.
+// Controls: windowless controls painted by their form, and containers that hold children. A control and its
+// container call each other, so they are one unit.
 
+#include "vcl/ClassRegistry.h"
 #include "vcl/Classes.h"
 #include "vcl/Graphics.h"
 #include "vcl/Types.h"
 #include "vcl/backend/Backend.h"
 
+#include <initializer_list>
 #include <vector>
 
 enum TAlign : std::uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
@@ -159,3 +162,9 @@ class TWinControl : public TControl {
   private:
     std::vector<TControl*> FControls;
 };
+
+// The writers of the control properties with these names (Name, Tag, Left, Top, Width, Height, Cursor, Hint,
+// Align, Anchors, Constraints, ParentShowHint, ShowHint, Visible, Enabled, TabOrder, TabStop).
+TPropertyTable ControlProperties(std::initializer_list<const char*> Names);
+// The colour of a container.
+TPropertyDef ColorProperty();

@@ -1,8 +1,8 @@
 #pragma once
 // The toolkit's own message box, for window systems without a native one.
 
+#include "vcl/Button.h"
 #include "vcl/Form.h"
-#include "vcl/StdCtrls.h"
 
 // A dialog with the text, an optional stop icon and one OK button that is both the default (Enter) and the
 // cancel (Esc) button.

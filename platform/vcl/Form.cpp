@@ -1,10 +1,9 @@
 #include "vcl/Form.h"
 
+#include "vcl/Button.h"
 #include "vcl/FormHost.h"
-#include "vcl/LayoutBinder.h"
-#include "vcl/LayoutClasses.h"
+#include "vcl/LayoutBuilder.h"
 #include "vcl/Resources.h"
-#include "vcl/StdCtrls.h"
 
 #include <algorithm>
 #include <cmath>

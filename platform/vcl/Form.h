@@ -1,7 +1,7 @@
 #pragma once
 // Forms: the only controls with a native window.
 
-#include "vcl/Binding.h"
+#include "vcl/ClassRegistry.h"
 #include "vcl/Controls.h"
 #include "vcl/backend/Backend.h"
 

@@ -1,4 +1,4 @@
-#include "vcl/ExtCtrls.h"
+#include "vcl/Image.h"
 
 #include "vcl/Resources.h"
 
@@ -29,4 +29,17 @@ void TImage::Paint(TCanvas& Canvas) {
     TGraphic* G = FPicture.Graphic();
     if (!G || G->Empty()) return;
     Canvas.StretchDraw(FStretch ? ClientRect() : Bounds(0, 0, G->Width(), G->Height()), *G);
+}
+
+namespace {
+using V = const TLayoutValue&;
+} // namespace
+
+TPropertyTable ImageProperties() {
+    TPropertyTable Image =
+        ControlProperties({"Name", "Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint", "Align",
+                           "Anchors", "Constraints", "ParentShowHint", "ShowHint", "Visible", "Enabled"});
+    Image.push_back(Prop<TImage>("Stretch", [](TImage& I, V X) { I.SetStretch(LayoutBoolean(X)); }));
+    Image.push_back(Prop<TImage>("Picture", [](TImage& I, V X) { I.LoadPictureResource(LayoutString(X)); }));
+    return Image;
 }

@@ -1,4 +1,4 @@
-#include "vcl/ExtCtrls.h"
+#include "vcl/Panel.h"
 
 #include "vcl/Painter.h"
 
@@ -29,4 +29,21 @@ void TPanel::Paint(TCanvas& Canvas) {
     if (TControlHost* H = Host()) Canvas.Font = H->Font();
     const TSize S = Canvas.TextExtent(FCaption);
     Canvas.TextOut((Width() - S.cx) / 2, (Height() - S.cy) / 2, FCaption);
+}
+
+namespace {
+using V = const TLayoutValue&;
+} // namespace
+
+TPropertyTable PanelProperties() {
+    TPropertyTable Panel = ControlProperties({"Name", "Tag", "Left", "Top", "Width", "Height", "Cursor",
+                                              "Hint", "Align", "Anchors", "Constraints", "ParentShowHint",
+                                              "ShowHint", "Visible", "Enabled", "TabOrder", "TabStop"});
+    Panel.push_back(ColorProperty());
+    Panel.push_back(Prop<TPanel>("Caption", [](TPanel& P, V X) { P.SetCaption(LayoutString(X)); }));
+    Panel.push_back(Prop<TPanel>("BevelOuter", [](TPanel& P, V X) {
+        P.SetBevelOuter(static_cast<TPanelBevel>(
+            LayoutIdent(X, {{"bvNone", bvNone}, {"bvLowered", bvLowered}, {"bvRaised", bvRaised}})));
+    }));
+    return Panel;
 }

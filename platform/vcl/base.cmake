@@ -8,7 +8,7 @@ if(NOT SETUP_SANITIZE AND NOT WIN32)
     find_library(SETUP_JPEG_ARCHIVE NAMES libjpeg.a)
 endif()
 add_library(vcl_base STATIC
-    Types.cpp SysUtils.cpp SysErrors.cpp AbruptEnd.cpp Graphics.cpp Jpeg.cpp Layout.cpp backend/AccessibleTree.cpp)
+    Types.cpp SysUtils.cpp SysErrors.cpp AbruptEnd.cpp Graphics.cpp Jpeg.cpp LayoutParser.cpp backend/AccessibleTree.cpp)
 # The thread that decodes a picture ahead is the system's.
 if(WIN32)
     target_sources(vcl_base PRIVATE DecodeAheadWin32.cpp)

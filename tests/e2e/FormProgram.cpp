@@ -6,7 +6,7 @@
 #include "HoverBevel.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
-#include "vcl/LayoutClasses.h"
+#include "vcl/StandardClasses.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -17,7 +17,7 @@
 #include "DEMO_Setup.h"
 #include "HoverBevel.h"
 #include "RegistryValues.h"
-#include "vcl/LayoutClasses.h"
+#include "vcl/StandardClasses.h"
 #include "vcl/backend/headless/Headless.h"
 
 #include <csignal>

@@ -6,8 +6,8 @@
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
-#include "vcl/Layout.h"
-#include "vcl/LayoutClasses.h"
+#include "vcl/LayoutParser.h"
+#include "vcl/StandardClasses.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/backend/headless/Headless.h"
 

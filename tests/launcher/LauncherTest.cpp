@@ -7,7 +7,7 @@
 #include "support/StartReport.h"
 #include "support/WaitFor.h"
 #include "vcl/Dialogs.h"
-#include "vcl/LayoutClasses.h"
+#include "vcl/StandardClasses.h"
 #include "vcl/backend/headless/Headless.h"
 #include "win32/posix/Posix.h"
 

@@ -2,7 +2,7 @@
 // A headless back end per test, driven the way the window system would drive the program.
 
 #include "vcl/Forms.h"
-#include "vcl/LayoutClasses.h"
+#include "vcl/StandardClasses.h"
 #include "vcl/backend/headless/Headless.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "vcl/Layout.h"
+#include "vcl/LayoutParser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 // Builds a form's objects from its parsed layout.
 
-#include "vcl/Binding.h"
+#include "vcl/ClassRegistry.h"
 #include "vcl/Controls.h"
-#include "vcl/Layout.h"
+#include "vcl/LayoutParser.h"
 
 #include <string_view>
 

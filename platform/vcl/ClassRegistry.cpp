@@ -1,4 +1,4 @@
-#include "vcl/Binding.h"
+#include "vcl/ClassRegistry.h"
 
 #include "vcl/Graphics.h"
 #include "vcl/Types.h"
@@ -82,4 +82,14 @@ std::int16_t LayoutCursor(const TLayoutValue& V) {
                                                      {"crArrow", crArrow},
                                                      {"crHourGlass", crHourGlass},
                                                      {"crHandPoint", crHandPoint}}));
+}
+
+TPropertyDef IgnoredProperty(const char* Name) {
+    return {Name, [](TComponent&, const TLayoutValue&, TLayoutContext&) {}};
+}
+
+const TPropertyDef* FindProperty(const TPropertyTable& Table, const std::string& Name) {
+    for (const TPropertyDef& D : Table)
+        if (D.Name == Name || (D.Name == "Constraints" && Name.rfind("Constraints.", 0) == 0)) return &D;
+    return nullptr;
 }

@@ -1,6 +1,6 @@
-#include "vcl/LayoutBinder.h"
+#include "vcl/LayoutBuilder.h"
 
-#include "vcl/LayoutClasses.h"
+#include "vcl/ClassRegistry.h"
 
 #include <set>
 

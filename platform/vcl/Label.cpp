@@ -1,4 +1,4 @@
-#include "vcl/StdCtrls.h"
+#include "vcl/Label.h"
 
 TLabel::TLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
     SetBounds(0, 0, 65, 17);
@@ -43,4 +43,18 @@ void TLabel::Paint(TCanvas& Canvas) {
     }
     if (TControlHost* H = Host()) Canvas.Font = H->Font();
     Canvas.TextOut(0, 0, FCaption);
+}
+
+namespace {
+using V = const TLayoutValue&;
+} // namespace
+
+TPropertyTable LabelProperties() {
+    TPropertyTable Label =
+        ControlProperties({"Name", "Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint", "Align",
+                           "Anchors", "Constraints", "ParentShowHint", "ShowHint", "Visible", "Enabled"});
+    Label.push_back(Prop<TLabel>("Caption", [](TLabel& L, V X) { L.SetCaption(LayoutString(X)); }));
+    Label.push_back(Prop<TLabel>("AutoSize", [](TLabel& L, V X) { L.SetAutoSize(LayoutBoolean(X)); }));
+    Label.push_back(Prop<TLabel>("Transparent", [](TLabel& L, V X) { L.SetTransparent(LayoutBoolean(X)); }));
+    return Label;
 }

@@ -1,4 +1,4 @@
-#include "vcl/ComCtrls.h"
+#include "vcl/ProgressBar.h"
 
 #include "vcl/Painter.h"
 
@@ -63,4 +63,22 @@ void TProgressBar::Paint(TCanvas& Canvas) {
         Canvas.Brush.Color = BarColor;
         Canvas.FillRect({1, 1, 1 + Filled, Height() - 1});
     }
+}
+
+namespace {
+using V = const TLayoutValue&;
+} // namespace
+
+TPropertyTable ProgressBarProperties() {
+    TPropertyTable Bar = ControlProperties({"Name", "Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint",
+                                            "Align", "Anchors", "Constraints", "ParentShowHint", "ShowHint",
+                                            "Visible", "Enabled", "TabOrder", "TabStop"});
+    Bar.push_back(Prop<TProgressBar>(
+        "Min", [](TProgressBar& B, V X) { B.SetMin(static_cast<std::int32_t>(LayoutInteger(X))); }));
+    Bar.push_back(Prop<TProgressBar>(
+        "Max", [](TProgressBar& B, V X) { B.SetMax(static_cast<std::int32_t>(LayoutInteger(X))); }));
+    Bar.push_back(Prop<TProgressBar>("Position", [](TProgressBar& B, V X) {
+        B.SetPosition(static_cast<std::int32_t>(LayoutInteger(X)));
+    }));
+    return Bar;
 }

@@ -3,7 +3,7 @@
 // layout may set, and the published fields and handlers of the form being loaded.
 
 #include "vcl/Classes.h"
-#include "vcl/Layout.h"
+#include "vcl/LayoutParser.h"
 
 #include <functional>
 #include <initializer_list>
@@ -52,6 +52,11 @@ template <class T> TPropertyDef EventProp(const char* Name, TNotifyEvent T::*Slo
                 static_cast<T&>(C).*Slot = Ctx.FindMethod(V.Text);
             }};
 }
+
+// A property that a layout may set and that is read and not kept.
+TPropertyDef IgnoredProperty(const char* Name);
+// The writer of that name in a table; "Constraints" also takes "Constraints.MaxWidth" and the like.
+const TPropertyDef* FindProperty(const TPropertyTable& Table, const std::string& Name);
 
 // Value readers for property writers; each raises an Exception naming what it expected.
 long long LayoutInteger(const TLayoutValue& V);
