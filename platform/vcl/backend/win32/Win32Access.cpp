@@ -1,6 +1,6 @@
-// Screen readers: a window's windowless push areas as the children of its accessible object. The system's
-// standard object answers for the window itself; this one adds the children (simple elements, ids 1..n), each
-// a push button named by its text and placed where the toolkit paints it.
+// Screen readers: a window's items, as the back end's accessible tree describes them, as the children of its
+// accessible object. The system's standard object answers for the window itself; this one adds the children
+// (simple elements, ids 1..n) with the tree's roles, names, states and places.
 //
 // oleacc, ole32 and oleaut32 are loaded when a screen reader first asks, so a start without one loads none
 // of them.
@@ -51,8 +51,6 @@ TAccessApi& Api() {
 bool IsChild(const VARIANT& V) {
     return V.vt == VT_I4 && V.lVal != CHILDID_SELF;
 }
-
-const TAccessibleState NoItems;
 
 // A progress bar's value as Windows' own bar gives it: the percentage done, "42%".
 std::string Percent(const TAccessibleItem& I) {
@@ -114,28 +112,25 @@ class TWin32Accessible final : public IAccessible {
     }
     HRESULT STDMETHODCALLTYPE get_accChildCount(long* Count) override {
         if (!Count) return E_POINTER;
-        *Count = static_cast<long>(Items().Items.size());
+        *Count = ChildCount();
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accChild(VARIANT Child, IDispatch** Out) override {
         if (!Out) return E_POINTER;
         *Out = nullptr;
-        return Item(Child) ? S_FALSE : E_INVALIDARG; // simple elements: no object of their own
+        return Exists(Child) ? S_FALSE : E_INVALIDARG; // simple elements: no object of their own
     }
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT Child, BSTR* Name) override {
         if (!IsChild(Child)) return FStd->get_accName(Child, Name);
-        const TAccessibleItem* I = Item(Child);
-        if (!I || !Name) return E_INVALIDARG;
-        *Name = Api().SysAllocString(WideFromText(I->Name).c_str());
-        return *Name ? S_OK : E_OUTOFMEMORY;
+        if (!Exists(Child) || !Name) return E_INVALIDARG;
+        return Text(Tree()->Name(Node(Child)), Name);
     }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT Child, BSTR* Value) override {
         if (!IsChild(Child)) return FStd->get_accValue(Child, Value);
-        const TAccessibleItem* I = Item(Child);
         if (Value) *Value = nullptr;
-        if (!I || !Value || I->Role != TAccessibleRole::ProgressBar) return DISP_E_MEMBERNOTFOUND;
-        *Value = Api().SysAllocString(WideFromText(Percent(*I)).c_str());
-        return *Value ? S_OK : E_OUTOFMEMORY;
+        if (!Value || !Exists(Child) || Tree()->Role(Node(Child)) != TAccessibleNodeRole::ProgressBar)
+            return DISP_E_MEMBERNOTFOUND;
+        return Text(Percent(*Tree()->Item(Node(Child))), Value);
     }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT Child, BSTR* Text) override {
         if (!IsChild(Child)) return FStd->get_accDescription(Child, Text);
@@ -144,13 +139,13 @@ class TWin32Accessible final : public IAccessible {
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT Child, VARIANT* Role) override {
         if (!IsChild(Child)) return FStd->get_accRole(Child, Role);
-        if (!Item(Child) || !Role) return E_INVALIDARG;
+        if (!Exists(Child) || !Role) return E_INVALIDARG;
         Role->vt = VT_I4;
-        switch (Item(Child)->Role) {
-        case TAccessibleRole::Label:
+        switch (Tree()->Role(Node(Child))) {
+        case TAccessibleNodeRole::Label:
             Role->lVal = ROLE_SYSTEM_STATICTEXT;
             break;
-        case TAccessibleRole::ProgressBar:
+        case TAccessibleNodeRole::ProgressBar:
             Role->lVal = ROLE_SYSTEM_PROGRESSBAR;
             break;
         default:
@@ -160,12 +155,11 @@ class TWin32Accessible final : public IAccessible {
     }
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT Child, VARIANT* State) override {
         if (!IsChild(Child)) return FStd->get_accState(Child, State);
-        if (!Item(Child) || !State) return E_INVALIDARG;
+        if (!Exists(Child) || !State) return E_INVALIDARG;
+        const TAccessibleStates S = Tree()->States(Node(Child));
         State->vt = VT_I4;
-        State->lVal =
-            Item(Child)->Role == TAccessibleRole::PushButton ? STATE_SYSTEM_FOCUSABLE : STATE_SYSTEM_READONLY;
-        if (Child.lVal - 1 == Items().Focused && GetForegroundWindow() == FWindow)
-            State->lVal |= STATE_SYSTEM_FOCUSED;
+        State->lVal = (S.Focusable ? STATE_SYSTEM_FOCUSABLE : STATE_SYSTEM_READONLY) |
+                      (S.Focused ? STATE_SYSTEM_FOCUSED : 0);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT Child, BSTR* Help) override {
@@ -183,13 +177,13 @@ class TWin32Accessible final : public IAccessible {
     }
     HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* Focus) override {
         if (!Focus) return E_POINTER;
-        const TAccessibleState& S = Items();
-        if (S.Focused < 0 || S.Focused >= static_cast<int>(S.Items.size()) ||
-            GetForegroundWindow() != FWindow)
-            return FStd->get_accFocus(Focus);
-        Focus->vt = VT_I4;
-        Focus->lVal = S.Focused + 1;
-        return S_OK;
+        for (long Id = 1; Id <= ChildCount(); ++Id)
+            if (Tree()->States(Node(Id)).Focused) {
+                Focus->vt = VT_I4;
+                Focus->lVal = Id;
+                return S_OK;
+            }
+        return FStd->get_accFocus(Focus);
     }
     HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* Selected) override {
         return FStd->get_accSelection(Selected);
@@ -198,7 +192,8 @@ class TWin32Accessible final : public IAccessible {
         if (!IsChild(Child)) return FStd->get_accDefaultAction(Child, Action);
         if (!Action) return E_POINTER;
         *Action = nullptr;
-        if (!Item(Child)) return E_INVALIDARG;
+        if (!Exists(Child)) return E_INVALIDARG;
+        if (!Tree()->Press(Node(Child))) return S_FALSE;
         *Action = Api().SysAllocString(L"Press"); // what Windows' own push buttons say
         return *Action ? S_OK : E_OUTOFMEMORY;
     }
@@ -208,25 +203,25 @@ class TWin32Accessible final : public IAccessible {
     }
     HRESULT STDMETHODCALLTYPE accLocation(long* X, long* Y, long* W, long* H, VARIANT Child) override {
         if (!IsChild(Child)) return FStd->accLocation(X, Y, W, H, Child);
-        const TAccessibleItem* I = Item(Child);
-        if (!I || !X || !Y || !W || !H) return E_INVALIDARG;
-        POINT P{I->Bounds.Left, I->Bounds.Top};
+        if (!Exists(Child) || !X || !Y || !W || !H) return E_INVALIDARG;
+        const TRect R = Tree()->Extents(Node(Child), false);
+        POINT P{R.Left, R.Top};
         ClientToScreen(FWindow, &P);
         *X = P.x;
         *Y = P.y;
-        *W = I->Bounds.Width();
-        *H = I->Bounds.Height();
+        *W = R.Width();
+        *H = R.Height();
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE accNavigate(long Direction, VARIANT Start, VARIANT* End) override {
         if (!End) return E_POINTER;
-        const long N = static_cast<long>(Items().Items.size());
+        const long N = ChildCount();
         long To = 0;
         if (!IsChild(Start)) {
             if (Direction == NAVDIR_FIRSTCHILD) To = 1;
             if (Direction == NAVDIR_LASTCHILD) To = N;
             if (To == 0) return FStd->accNavigate(Direction, Start, End);
-        } else if (Item(Start)) {
+        } else if (Exists(Start)) {
             if (Direction == NAVDIR_NEXT || Direction == NAVDIR_DOWN) To = Start.lVal + 1;
             if (Direction == NAVDIR_PREVIOUS || Direction == NAVDIR_UP) To = Start.lVal - 1;
         } else {
@@ -242,11 +237,10 @@ class TWin32Accessible final : public IAccessible {
         if (!At) return E_POINTER;
         POINT P{X, Y};
         ScreenToClient(FWindow, &P);
-        const TAccessibleState& S = Items();
-        for (size_t I = 0; I < S.Items.size(); ++I)
-            if (S.Items[I].Bounds.Contains({static_cast<int>(P.x), static_cast<int>(P.y)})) {
+        for (long Id = 1; Id <= ChildCount(); ++Id)
+            if (Tree()->Extents(Node(Id), false).Contains({static_cast<int>(P.x), static_cast<int>(P.y)})) {
                 At->vt = VT_I4;
-                At->lVal = static_cast<long>(I + 1);
+                At->lVal = Id;
                 return S_OK;
             }
         return FStd->accHitTest(X, Y, At);
@@ -255,7 +249,8 @@ class TWin32Accessible final : public IAccessible {
     // the reader's call.
     HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT Child) override {
         if (!IsChild(Child)) return FStd->accDoDefaultAction(Child);
-        if (!Item(Child)) return E_INVALIDARG;
+        if (!Exists(Child)) return E_INVALIDARG;
+        if (!Tree()->Press(Node(Child))) return DISP_E_MEMBERNOTFOUND;
         return PostMessageW(FWindow, TWin32Backend::WmAccessiblePress, static_cast<WPARAM>(Child.lVal - 1), 0)
                    ? S_OK
                    : E_FAIL;
@@ -264,16 +259,29 @@ class TWin32Accessible final : public IAccessible {
     HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
 
   private:
-    // The window's items, or none once the window (or the back end) is gone.
-    const TAccessibleState& Items() const {
-        const TWin32Backend::TWin* Win = TWin32Backend::FLive ? TWin32Backend::FLive->Find(FWindow) : nullptr;
-        return Win ? Win->Accessible : NoItems;
+    // The live back end's tree; none once the back end is gone.
+    static const TAccessibleTree* Tree() {
+        return TWin32Backend::FLive ? &TWin32Backend::FLive->FTree : nullptr;
     }
-    const TAccessibleItem* Item(const VARIANT& Child) const {
-        const TAccessibleState& S = Items();
-        if (Child.vt != VT_I4 || Child.lVal < 1 || Child.lVal > static_cast<long>(S.Items.size()))
-            return nullptr;
-        return &S.Items[static_cast<size_t>(Child.lVal - 1)];
+    TAccessibleNode Node(long Id) const {
+        return {TAccessibleNode::ItemNode, reinterpret_cast<TNativeWindow>(FWindow),
+                static_cast<int>(Id - 1)};
+    }
+    TAccessibleNode Node(const VARIANT& Child) const { return Node(Child.vt == VT_I4 ? Child.lVal : 0); }
+    // Whether Child is one of the window's items; none once the window (or the back end) is gone.
+    bool Exists(const VARIANT& Child) const {
+        return Tree() && Child.vt == VT_I4 && Tree()->Exists(Node(Child));
+    }
+    long ChildCount() const {
+        if (!Tree()) return 0;
+        return static_cast<long>(
+            Tree()
+                ->Children({TAccessibleNode::WindowNode, reinterpret_cast<TNativeWindow>(FWindow), -1})
+                .size());
+    }
+    static HRESULT Text(const std::string& S, BSTR* Out) {
+        *Out = Api().SysAllocString(WideFromText(S).c_str());
+        return *Out ? S_OK : E_OUTOFMEMORY;
     }
 
     ULONG FRefs = 1;
@@ -281,19 +289,21 @@ class TWin32Accessible final : public IAccessible {
     IAccessible* FStd;
 };
 
+// Readers hear of a move of the focus and of a bar that moved by a tenth of its way.
 void TWin32Backend::SetAccessibleItems(TNativeWindow W, std::vector<TAccessibleItem> Items, int Focused) {
     HWND H = reinterpret_cast<HWND>(W);
-    TWin* Win = Find(H);
-    if (!Win) return;
-    const bool Moved = Focused >= 0 && Focused != Win->Accessible.Focused;
-    Win->Accessible.Items = std::move(Items);
-    Win->Accessible.Focused = Focused;
-    if (Moved) NotifyWinEvent(EVENT_OBJECT_FOCUS, H, OBJID_CLIENT, Focused + 1);
+    if (!Find(H)) return;
+    const TAccessibleTree::TChanges Changes = FTree.SetItems(W, std::move(Items), Focused);
+    for (int I : Changes.Values)
+        NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, H, OBJID_CLIENT, I + 1);
+    if (Changes.FocusEntered >= 0)
+        NotifyWinEvent(EVENT_OBJECT_FOCUS, H, OBJID_CLIENT, Changes.FocusEntered + 1);
 }
 
 // WM_GETOBJECT for the client area; 0 lets the system answer with its standard object.
-LRESULT TWin32Backend::AccessibleObject(HWND H, WPARAM WParam, const TWin& Win) {
-    if (Win.Accessible.Items.empty()) return 0;
+LRESULT TWin32Backend::AccessibleObject(HWND H, WPARAM WParam) {
+    if (FTree.Children({TAccessibleNode::WindowNode, reinterpret_cast<TNativeWindow>(H), -1}).empty())
+        return 0;
     TAccessApi& A = Api();
     if (!A.Usable) return 0;
     IAccessible* Std = nullptr;

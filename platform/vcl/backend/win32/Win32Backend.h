@@ -4,6 +4,7 @@
 // application window owns the others: it carries the title and the program's one taskbar button.
 
 #include "Win32Text.h"
+#include "vcl/backend/AccessibleTree.h"
 #include "vcl/backend/Backend.h"
 #include "win32/Win32.h"
 
@@ -11,12 +12,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-// What screen readers are told of a window's push areas (Win32Access.cpp).
-struct TAccessibleState {
-    std::vector<TAccessibleItem> Items;
-    int Focused = -1;
-};
 
 // Has the system tell the program the screen's own resolution instead of scaling its windows
 // (Win32Screen.cpp).
@@ -77,7 +72,6 @@ class TWin32Backend final : public TBackend {
         int Width = 0, Height = 0;
         bool Presented = false; // the surface is whole: WM_PAINT is answered from it
         HCURSOR Cursor = nullptr;
-        TAccessibleState Accessible;
     };
 
     static LRESULT CALLBACK WindowProc(HWND H, UINT Msg, WPARAM WParam, LPARAM LParam);
@@ -95,10 +89,12 @@ class TWin32Backend final : public TBackend {
     bool Pump(); // dispatches the waiting messages until one of them gives an event; false when none does
     HCURSOR CursorFor(TCursor Shape);
 
-    // Accessibility (Win32Access.cpp): the answer to WM_GETOBJECT for the client area. A reader's object may
-    // outlive its window, and this back end: it finds the window's state through the live back end.
+    // Accessibility (Win32Access.cpp): the answer to WM_GETOBJECT for the client area, from the tree of what
+    // readers are shown. A reader's object may outlive its window, and this back end: it asks the live back
+    // end's tree.
     friend class TWin32Accessible;
-    LRESULT AccessibleObject(HWND H, WPARAM WParam, const TWin& Win);
+    LRESULT AccessibleObject(HWND H, WPARAM WParam);
+    TAccessibleTree FTree;
     // A screen reader's press of item WParam, posted by the accessible object so that it runs from the
     // message loop, as a click does, after the reader's call has returned.
     static constexpr UINT WmAccessiblePress = WM_APP + 1;

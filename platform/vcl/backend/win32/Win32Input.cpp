@@ -81,10 +81,13 @@ LRESULT TWin32Backend::Handle(HWND H, UINT Msg, WPARAM WParam, LPARAM LParam) {
         Post(TBackendEvent::CloseRequest, H);
         return 0;
     case WM_ACTIVATE:
-        if (LOWORD(WParam) != WA_INACTIVE)
+        if (LOWORD(WParam) != WA_INACTIVE) {
+            FTree.SetActive(E.Window);
             Post(TBackendEvent::Activate, H);
-        else if (!Find(reinterpret_cast<HWND>(LParam)) && reinterpret_cast<HWND>(LParam) != FApplication)
+        } else if (!Find(reinterpret_cast<HWND>(LParam)) && reinterpret_cast<HWND>(LParam) != FApplication) {
+            FTree.SetActive(0);
             Post(TBackendEvent::Activate, nullptr);
+        }
         break;
     case WM_MOUSEACTIVATE:
         if (Win->Kind == TWindowKind::Hint) return MA_NOACTIVATE;
@@ -121,13 +124,11 @@ LRESULT TWin32Backend::Handle(HWND H, UINT Msg, WPARAM WParam, LPARAM LParam) {
         return 0;
     case WM_GETOBJECT:
         if (static_cast<DWORD>(LParam) == static_cast<DWORD>(OBJID_CLIENT))
-            if (LRESULT Object = AccessibleObject(H, WParam, *Win)) return Object;
+            if (LRESULT Object = AccessibleObject(H, WParam)) return Object;
         break;
     case WmAccessiblePress:
-        E.Kind = TBackendEvent::Press;
-        E.Item = static_cast<int>(WParam);
-        E.Pos = {};
-        FQueue.push_back(E);
+        if (auto Press = FTree.Press({TAccessibleNode::ItemNode, E.Window, static_cast<int>(WParam)}))
+            FQueue.push_back(*Press);
         return 0;
     case WM_DPICHANGED:
         return 0; // the toolkit scales its layouts itself; the window keeps its size and place

@@ -46,6 +46,7 @@ TNativeWindow TWin32Backend::CreateNativeWindow(TWindowKind Kind, const TRect& B
     TWin& Win = FWindows[H];
     Win.Kind = Kind;
     Win.Cursor = CursorFor(crDefault);
+    FTree.WindowMade(reinterpret_cast<TNativeWindow>(H), Kind, Caption, Owner, Bounds);
     return reinterpret_cast<TNativeWindow>(H);
 }
 
@@ -55,6 +56,7 @@ void TWin32Backend::DestroyWindow(TNativeWindow W) {
     if (!Win) return;
     FreeSurface(*Win);
     FWindows.erase(H);
+    FTree.WindowGone(W);
     if (FCapture == H) FCapture = nullptr;
     ::DestroyWindow(H);
     std::erase_if(FQueue, [W](const TBackendEvent& E) { return E.Window == W; });
@@ -64,6 +66,7 @@ void TWin32Backend::DestroyWindow(TNativeWindow W) {
 void TWin32Backend::ShowWindow(TNativeWindow W, bool Visible) {
     HWND H = AsHwnd(W);
     if (!Find(H)) return;
+    FTree.WindowShown(W, Visible);
     if (Visible) {
         // The taskbar button comes with the first window, so that it is there when the window is.
         if (Find(H)->Kind == TWindowKind::Normal) UpdateApplicationWindow(true);
@@ -86,6 +89,7 @@ void TWin32Backend::UpdateApplicationWindow(bool Showing) {
 
 void TWin32Backend::MoveWindow(TNativeWindow W, const TRect& Bounds) {
     if (!Find(AsHwnd(W))) return;
+    FTree.WindowMoved(W, Bounds);
     SetWindowPos(AsHwnd(W), nullptr, Bounds.Left, Bounds.Top, Bounds.Width(), Bounds.Height(),
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -115,6 +119,7 @@ HWND TWin32Backend::FrontWindow() {
 
 void TWin32Backend::SetApplicationTitle(const std::string& Title) {
     SetWindowTextW(FApplication, WideFromText(Title).c_str());
+    FTree.SetTitle(Title);
 }
 
 void TWin32Backend::EnableWindow(TNativeWindow W, bool Enabled) {
