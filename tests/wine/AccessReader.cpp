@@ -6,6 +6,10 @@
 //                                               event of one of its children (30 s at most; 1 without one)
 //   wine_access_reader --press ID CAPTION       prints "action <the child's default action>", then presses
 //                                               it as a reader does (accDoDefaultAction) and prints "pressed"
+//   wine_access_reader --value-events CAPTION   prints "ready", then "value event <window> <id> <value>" for
+//                                               the first value event of a child of any window of the
+//                                               program (30 s at most), the value read as a reader reads it
+//                                               then
 
 #include <oleacc.h>
 
@@ -24,6 +28,24 @@ std::string Utf8(const wchar_t* Text) {
 HWND Window = nullptr;
 bool Seen = false;
 
+void CALLBACK ValueEvent(HWINEVENTHOOK, DWORD Event, HWND W, LONG Object, LONG Child, DWORD, DWORD) {
+    if (Event != EVENT_OBJECT_VALUECHANGE || Object != OBJID_CLIENT || Child <= 0 || Seen) return;
+    Seen = true; // before the read, whose calls let more events in
+    char Caption[64] = "";
+    GetWindowTextA(W, Caption, sizeof Caption);
+    IAccessible* Acc = nullptr;
+    VARIANT Id;
+    VariantInit(&Id);
+    BSTR Value = nullptr;
+    if (SUCCEEDED(AccessibleObjectFromEvent(W, Object, Child, &Acc, &Id)) && Acc) {
+        Acc->get_accValue(Id, &Value);
+        Acc->Release();
+    }
+    std::printf("value event %s %ld %s\n", Caption, static_cast<long>(Child), Utf8(Value).c_str());
+    std::fflush(stdout);
+    SysFreeString(Value);
+}
+
 void CALLBACK FocusEvent(HWINEVENTHOOK, DWORD Event, HWND W, LONG Object, LONG Child, DWORD, DWORD) {
     if (Event != EVENT_OBJECT_FOCUS || W != Window || Object != OBJID_CLIENT || Child <= 0) return;
     std::printf("focus event %ld\n", static_cast<long>(Child));
@@ -32,11 +54,10 @@ void CALLBACK FocusEvent(HWINEVENTHOOK, DWORD Event, HWND W, LONG Object, LONG C
 }
 
 // Out of context, as a screen reader listens: the events come as messages to this thread.
-int WatchFocusEvents() {
+int WatchEvents(DWORD Event, WINEVENTPROC Proc) {
     DWORD Process = 0;
     GetWindowThreadProcessId(Window, &Process);
-    HWINEVENTHOOK Hook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr, FocusEvent, Process,
-                                         0, WINEVENT_OUTOFCONTEXT);
+    HWINEVENTHOOK Hook = SetWinEventHook(Event, Event, nullptr, Proc, Process, 0, WINEVENT_OUTOFCONTEXT);
     if (!Hook) return 1;
     std::printf("ready\n");
     std::fflush(stdout);
@@ -55,8 +76,10 @@ int WatchFocusEvents() {
 int main(int Argc, char** Argv) {
     const bool Watch = Argc == 3 && std::string(Argv[1]) == "--focus-events";
     const bool Press = Argc == 4 && std::string(Argv[1]) == "--press";
-    if (Argc != 2 && !Watch && !Press) {
-        std::fprintf(stderr, "usage: wine_access_reader [--focus-events | --press ID] CAPTION\n");
+    const bool Values = Argc == 3 && std::string(Argv[1]) == "--value-events";
+    if (Argc != 2 && !Watch && !Press && !Values) {
+        std::fprintf(stderr,
+                     "usage: wine_access_reader [--focus-events | --press ID | --value-events] CAPTION\n");
         return 2;
     }
     Window = FindWindowA("TSetupWindow", Argv[Argc - 1]);
@@ -64,7 +87,13 @@ int main(int Argc, char** Argv) {
         std::fprintf(stderr, "no window %s\n", Argv[Argc - 1]);
         return 1;
     }
-    if (Watch) return WatchFocusEvents();
+    if (Watch) return WatchEvents(EVENT_OBJECT_FOCUS, FocusEvent);
+    if (Values) {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        const int Code = WatchEvents(EVENT_OBJECT_VALUECHANGE, ValueEvent);
+        CoUninitialize();
+        return Code;
+    }
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     IAccessible* Object = nullptr;
     const HRESULT R = AccessibleObjectFromWindow(Window, static_cast<DWORD>(OBJID_CLIENT),

@@ -32,8 +32,10 @@ HMODULE SystemLibrary(const wchar_t* Name) {
     return LoadLibraryW(Path);
 }
 
+TAccessApi Access; // loaded when a reader first asks
+
 TAccessApi& Api() {
-    static TAccessApi A;
+    TAccessApi& A = Access;
     if (A.Loaded) return A;
     A.Loaded = true;
     HMODULE Ole = SystemLibrary(L"ole32.dll");
@@ -314,4 +316,21 @@ LRESULT TWin32Backend::AccessibleObject(HWND H, WPARAM WParam) {
     const LRESULT Result = A.LresultFromObject(__uuidof(IAccessible), WParam, Object);
     Object->Release(); // the result holds its own reference
     return Result;
+}
+
+// While a package is copied the thread takes no posted messages: the user's input waits for the copy's end.
+// A reader's calls to the objects come as messages posted to COM's window of this thread, and those are
+// served, so that the reader hears the copy as it goes.
+void TWin32Backend::ServeReaders() {
+    if (!Access.Usable) return;
+    static HWND Com = nullptr;
+    if (!Com || !IsWindow(Com)) {
+        Com = nullptr;
+        for (HWND W = nullptr;
+             !Com && (W = FindWindowExW(HWND_MESSAGE, W, L"OleMainThreadWndClass", nullptr));)
+            if (GetWindowThreadProcessId(W, nullptr) == GetCurrentThreadId()) Com = W;
+    }
+    MSG M;
+    while (Com && PeekMessageW(&M, Com, 0, 0, PM_REMOVE))
+        DispatchMessageW(&M);
 }

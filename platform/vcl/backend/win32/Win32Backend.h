@@ -94,6 +94,7 @@ class TWin32Backend final : public TBackend {
     // end's tree.
     friend class TWin32Accessible;
     LRESULT AccessibleObject(HWND H, WPARAM WParam);
+    void ServeReaders();
     TAccessibleTree FTree;
     // A screen reader's press of item WParam, posted by the accessible object so that it runs from the
     // message loop, as a click does, after the reader's call has returned.

@@ -159,6 +159,7 @@ bool TWin32Backend::StopRequested() {
         FStopChecked = T;
         MSG M;
         PeekMessageW(&M, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        ServeReaders();
     }
     const bool Queued = std::any_of(FQueue.begin(), FQueue.end(), [](const TBackendEvent& E) {
         return E.Kind == TBackendEvent::Terminate;
