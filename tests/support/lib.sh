@@ -5,7 +5,7 @@
 # shellcheck source=wait-for.sh
 . "$(dirname "${BASH_SOURCE[0]}")/wait-for.sh"
 failures=0
-xvfb= wm=
+xvfb='' wm=''
 
 fail() { printf 'FAILED: %s\n' "$*" >&2; failures=$((failures + 1)); }
 check() { # what expected actual
@@ -22,12 +22,13 @@ start_x_session() { # work-folder
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$1/display" 2>/dev/null &
     xvfb=$!
     wait_for 10 test -s "$1/display" || { echo "Xvfb did not start" >&2; exit 1; }
-    export DISPLAY=:$(head -n1 "$1/display")
+    DISPLAY=:$(head -n1 "$1/display")
+    export DISPLAY
     openbox --sm-disable </dev/null >/dev/null 2>&1 &
     wm=$!
 }
 stop_x_session() {
     if [ -n "$wm" ]; then kill "$wm" 2>/dev/null || true; fi
     if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null || true; fi
-    wm= xvfb=
+    wm='' xvfb=''
 }
