@@ -14,8 +14,9 @@ setup_embed_resources(vcl_resources_empty_test)
 # The runtime pieces that the portable Linux programs link in place of the C++ and maths libraries' own.
 if(NOT WIN32)
     setup_test(lean_runtime_test unit LeanRuntimeTest.cpp ${PROJECT_SOURCE_DIR}/platform/vcl/backend/x11/LeanRuntime.cpp)
-    # Which bus addresses the X11 back end's screen-reader path will connect to.
-    setup_test(dbus_address_test unit DBusAddressTest.cpp ${PROJECT_SOURCE_DIR}/platform/vcl/backend/x11/X11DBus.cpp)
+    # Which bus addresses the X11 back end's screen-reader path will connect to, and a connect that waits.
+    setup_test(dbus_address_test unit DBusAddressTest.cpp DBusConnectTest.cpp
+               ${PROJECT_SOURCE_DIR}/platform/vcl/backend/x11/X11DBus.cpp)
     target_include_directories(dbus_address_test PRIVATE ${PROJECT_SOURCE_DIR}/platform)
     target_link_libraries(dbus_address_test PRIVATE ${CMAKE_DL_LIBS})
 endif()

@@ -150,8 +150,7 @@ void TX11Access::Start() {
     if (!D) return;
     FBus = std::make_unique<TBus>(*D);
     if (!FBus->Open(SessionAddress)) return Close();
-    FStep = TStep::SessionHello;
-    FAsked = FBus->HelloSerial();
+    FStep = TStep::SessionHello; // Hello is asked once connected
     FDeadline = Now() + AnswerBound;
 }
 
@@ -210,7 +209,6 @@ void TX11Access::Join(std::string Address) {
     FBus = std::make_unique<TBus>(*Api());
     if (!FBus->Open(Address)) return Close();
     FStep = TStep::BusHello;
-    FAsked = FBus->HelloSerial();
     FDeadline = Now() + AnswerBound;
 }
 
@@ -218,7 +216,8 @@ void TX11Access::Serve() {
     if (!FBus) return;
     const TDBus& D = *Api();
     FBus->Pump();
-    while (FBus) {
+    if (!FAsked && (FStep == TStep::SessionHello || FStep == TStep::BusHello)) FAsked = FBus->HelloSerial();
+    while (FBus && FBus->Connection()) {
         DBusMessage* M = D.Pop(FBus->Connection());
         if (!M) break;
         const int Type = D.Type(M);

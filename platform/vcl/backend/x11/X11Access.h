@@ -2,9 +2,10 @@
 // Screen readers on Linux: the back end's accessible tree as AT-SPI objects on the accessibility bus, spoken
 // over D-Bus with libdbus, opened at run time by its soname. Nothing is loaded or asked until Start, which
 // the back end calls once its first frame is out; nothing is kept when the session's accessibility switch is
-// off. Everything runs on the program's one thread and nothing waits for a bus: its socket is polled beside
-// the X connection, each question has a bound past which screen readers are given up for the run, and a
-// screen reader's press comes back to the toolkit as a Press event.
+// off. Everything runs on the program's one thread (but libdbus's connect, on one of its own: dbus::TBus) and
+// nothing waits for a bus: its socket is polled beside the X connection, connecting and each question have a
+// bound past which screen readers are given up for the run, and a screen reader's press comes back to the
+// toolkit as a Press event.
 
 #include "vcl/backend/AccessibleTree.h"
 

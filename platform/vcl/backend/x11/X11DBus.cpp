@@ -4,7 +4,12 @@
 
 #include <algorithm>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+#include <utility>
 
 namespace dbus {
 // Loaded once, when the program first looks for the accessibility bus; null where libdbus is missing.
@@ -17,7 +22,8 @@ const TDBus* Api() {
 #define SETUP_LOAD_DBUS_CALL(Returns, Name, Parameters, Symbol)                                              \
     Whole = SETUP_LOAD_CALL(dlsym, L, D.Name, Symbol) && Whole;
         SETUP_DBUS_CALLS(SETUP_LOAD_DBUS_CALL)
-        return Whole;
+        // A connection is made on a thread of its own (TBus::Open); older libraries lock nothing unless told.
+        return Whole && D.ThreadsInitDefault();
     }();
     return Usable ? &D : nullptr;
 }
@@ -53,29 +59,106 @@ bool IsUnixAddress(const std::string& Address) {
     }
 }
 
-TBus::~TBus() {
-    if (!FC) return;
-    FD.CloseConnection(FC); // its watches go with it
-    FD.UnrefConnection(FC);
+// What the connecting thread hands over. The thread closes the write end of Ready when it is done, which
+// wakes the program's poll; the bus and the thread each hold it, and whoever lets go last frees it.
+struct TBus::TConnecting {
+    const TDBus* D = nullptr;
+    std::string Address;
+    pthread_mutex_t Lock = PTHREAD_MUTEX_INITIALIZER;
+    bool Done = false;
+    bool Left = false; // the bus no longer waits for it
+    DBusConnection* C = nullptr;
+    int Ready[2] = {-1, -1};
+    int Holders = 2;
+    ~TConnecting() {
+        for (int Fd : Ready)
+            if (Fd >= 0) close(Fd);
+    }
+};
+
+namespace {
+void Drop(const TDBus& D, DBusConnection* C) {
+    D.CloseConnection(C); // its watches go with it
+    D.UnrefConnection(C);
 }
 
-// libdbus connects a unix socket at once while the listener's backlog has room (a stopped dbus-daemon's has);
-// all the rest, authentication included, happens as the socket is served.
-bool TBus::Open(const std::string& Address) {
-    if (FC || !IsUnixAddress(Address)) return false;
+void Release(TBus::TConnecting* Job) {
+    pthread_mutex_lock(&Job->Lock);
+    const bool Last = --Job->Holders == 0;
+    pthread_mutex_unlock(&Job->Lock);
+    if (Last) delete Job;
+}
+
+void* Connect(void* Handed) noexcept {
+    auto* Job = static_cast<TBus::TConnecting*>(Handed);
+    const TDBus& D = *Job->D;
     TDBusError E;
-    FD.ErrorInit(&E);
-    FC = FD.OpenPrivate(Address.c_str(), &E);
-    FD.ErrorFree(&E);
-    if (!FC) return false;
-    FD.SetExitOnDisconnect(FC, false); // a bus that goes away is no reason for the launcher to end
+    D.ErrorInit(&E);
+    DBusConnection* C = D.OpenPrivate(Job->Address.c_str(), &E);
+    D.ErrorFree(&E);
+    if (C) D.SetExitOnDisconnect(C, false); // a bus that goes away is no reason for the launcher to end
+    pthread_mutex_lock(&Job->Lock);
+    const bool Left = Job->Left;
+    if (!Left) Job->C = C;
+    Job->Done = true;
+    close(Job->Ready[1]);
+    Job->Ready[1] = -1;
+    pthread_mutex_unlock(&Job->Lock);
+    if (Left && C) Drop(D, C);
+    Release(Job);
+    return nullptr;
+}
+} // namespace
+
+TBus::~TBus() {
+    if (FConnecting) {
+        pthread_mutex_lock(&FConnecting->Lock);
+        FConnecting->Left = true;
+        DBusConnection* C = std::exchange(FConnecting->C, nullptr);
+        pthread_mutex_unlock(&FConnecting->Lock);
+        if (C) Drop(FD, C);
+        Release(FConnecting);
+    }
+    if (FC) Drop(FD, FC);
+}
+
+bool TBus::Open(const std::string& Address) {
+    if (FC || FConnecting || !IsUnixAddress(Address)) return false;
+    auto* Job = new TConnecting;
+    Job->D = &FD;
+    Job->Address = Address;
+    if (pipe2(Job->Ready, O_CLOEXEC) != 0) {
+        delete Job;
+        return false;
+    }
+    // Signals are the main thread's to take: its event wait is what they must wake.
+    sigset_t All, Old;
+    sigfillset(&All);
+    pthread_sigmask(SIG_SETMASK, &All, &Old);
+    pthread_attr_t Attributes;
+    pthread_attr_init(&Attributes);
+    pthread_attr_setdetachstate(&Attributes, PTHREAD_CREATE_DETACHED); // a connect that never ends is left
+    pthread_t Thread;
+    const bool Started = pthread_create(&Thread, &Attributes, Connect, Job) == 0;
+    pthread_attr_destroy(&Attributes);
+    pthread_sigmask(SIG_SETMASK, &Old, nullptr);
+    if (!Started) {
+        delete Job;
+        return false;
+    }
+    FConnecting = Job;
+    return true;
+}
+
+// The connection is ours from here: it is served from the program's poll, and Hello is queued at once.
+bool TBus::Begin(DBusConnection* C) {
+    FC = C;
     DBusMessage* Hello =
         FD.NewCall("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "Hello");
     if (!FD.SetWatchFunctions(FC, AddWatch, RemoveWatch, WatchToggled, this, nullptr) || !Hello ||
         !(FHello = Send(Hello))) {
         if (Hello) FD.Unref(Hello);
-        FD.CloseConnection(FC);
-        FD.UnrefConnection(FC);
+        Drop(FD, FC);
         FC = nullptr;
         return false;
     }
@@ -94,12 +177,14 @@ void TBus::RemoveWatch(DBusWatch* W, void* Self) {
 }
 
 int TBus::Fd() const {
+    if (FConnecting) return FConnecting->Ready[0];
     for (DBusWatch* W : FWatches)
         if (FD.WatchEnabled(W)) return FD.WatchFd(W);
     return -1;
 }
 
 short TBus::Events() const {
+    if (FConnecting) return POLLIN;
     short Events = 0;
     for (DBusWatch* W : FWatches) {
         if (!FD.WatchEnabled(W)) continue;
@@ -110,6 +195,15 @@ short TBus::Events() const {
 }
 
 void TBus::Pump() {
+    if (FConnecting) {
+        pthread_mutex_lock(&FConnecting->Lock);
+        const bool Done = FConnecting->Done;
+        DBusConnection* C = std::exchange(FConnecting->C, nullptr);
+        pthread_mutex_unlock(&FConnecting->Lock);
+        if (!Done) return;
+        Release(std::exchange(FConnecting, nullptr));
+        if (!C || !Begin(C)) return; // no longer Connected()
+    }
     pollfd P = {Fd(), Events(), 0};
     if (P.fd < 0 || poll(&P, 1, 0) <= 0) return;
     const unsigned Ready = (P.revents & POLLIN ? WatchReadable : 0) |

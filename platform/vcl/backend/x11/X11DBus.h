@@ -69,7 +69,8 @@ constexpr unsigned WatchReadable = 1, WatchWritable = 2, WatchError = 4, WatchHa
     X(TBool, OpenContainer, (TIter*, int, const char*, TIter*), dbus_message_iter_open_container) \
     X(TBool, CloseContainer, (TIter*, TIter*), dbus_message_iter_close_container) \
     X(void, ErrorInit, (TDBusError*), dbus_error_init) \
-    X(void, ErrorFree, (TDBusError*), dbus_error_free)
+    X(void, ErrorFree, (TDBusError*), dbus_error_free) \
+    X(TBool, ThreadsInitDefault, (), dbus_threads_init_default)
 // clang-format on
 #define SETUP_DBUS_POINTER(Returns, Name, Parameters, Symbol) Returns(*Name) Parameters = nullptr;
 
@@ -205,6 +206,9 @@ bool IsUnixAddress(const std::string& Address);
 
 // A private connection of our own to a bus, which never waits: connecting, authenticating and every call go
 // on while the program polls Fd() for Events() and calls Pump(). Replies are matched by their serials.
+// libdbus connects a unix socket with a blocking connect(), which waits for as long as the listener's backlog
+// is full (a bus that stopped taking clients), so it connects on a thread of its own; a connection that comes
+// after the bus was left is closed by that thread.
 class TBus {
   public:
     explicit TBus(const TDBus& D) : FD(D) {}
@@ -212,24 +216,31 @@ class TBus {
     TBus(const TBus&) = delete;
     TBus& operator=(const TBus&) = delete;
 
-    // Connects to a unix: address and says Hello, whose reply gives our name; false when there is no socket.
+    // Starts connecting to a unix: address; false when that cannot begin. Hello is said once connected.
     bool Open(const std::string& Address);
+    // Null until connected.
     DBusConnection* Connection() const { return FC; }
+    // 0 until Hello is sent; its reply gives our name.
     std::uint32_t HelloSerial() const { return FHello; }
     int Fd() const;
     short Events() const;
-    // Reads and writes what the socket is ready for; returns at once.
+    // Reads and writes what the socket is ready for, or takes the connection once made; returns at once.
     void Pump();
-    bool Connected() const { return FC && FD.Connected(FC); }
+    // Connected, or still connecting.
+    bool Connected() const { return FConnecting != nullptr || (FC && FD.Connected(FC)); }
     // Queues M (still the caller's) and writes what the socket takes now; its serial, or 0.
     std::uint32_t Send(DBusMessage* M);
+
+    struct TConnecting; // shared with the thread that connects
 
   private:
     static TBool AddWatch(DBusWatch* W, void* Self);
     static void RemoveWatch(DBusWatch* W, void* Self);
     static void WatchToggled(DBusWatch*, void*) {}
+    bool Begin(DBusConnection* C);
 
     const TDBus& FD;
+    TConnecting* FConnecting = nullptr; // while connecting
     DBusConnection* FC = nullptr;
     std::vector<DBusWatch*> FWatches;
     std::uint32_t FHello = 0;
