@@ -1,4 +1,4 @@
-#include "HoverFixture.h"
+#include "support/HoverFixture.h"
 
 namespace {
 class HoverBevelTest : public HoverFormTest {

@@ -1,4 +1,4 @@
-#include "CoreFixture.h"
+#include "support/CoreFixture.h"
 
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"

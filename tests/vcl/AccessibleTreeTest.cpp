@@ -2,7 +2,7 @@
 // by the forms on the headless back end.
 
 #include "vcl/backend/AccessibleTree.h"
-#include "HoverFixture.h"
+#include "support/HoverFixture.h"
 #include "vcl/Dialogs.h"
 #include "vcl/KeyFocus.h"
 

@@ -1,4 +1,4 @@
-#include "HoverFixture.h"
+#include "support/HoverFixture.h"
 
 #include "vcl/ExtCtrls.h"
 

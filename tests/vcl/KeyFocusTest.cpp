@@ -1,5 +1,5 @@
 #include "vcl/KeyFocus.h"
-#include "HoverFixture.h"
+#include "support/HoverFixture.h"
 #include "vcl/Dialogs.h"
 
 namespace {
