@@ -1073,6 +1073,7 @@ TEST_F(LauncherE2E, HoverAndHintsWhereTheWindowManagerPutTheLauncher) {
         {"icewm", {"icewm"}, "alt", false},
         {"i3", {"i3", "-c", I3Config.string()}, "alt", false},
         {"awesome", {"awesome"}, "super", true},
+        {"fluxbox", {"fluxbox"}, "alt", false},
     };
     const fs::path Medium = ScriptMedium(false);
     for (const TCase& C : Cases) {
@@ -1080,6 +1081,7 @@ TEST_F(LauncherE2E, HoverAndHintsWhereTheWindowManagerPutTheLauncher) {
         // Each manager in a home of its own: awesome with its default configuration, whatever the user has.
         const fs::path Home = Root / "home" / C.Name;
         fs::create_directories(Home);
+        WriteAll(Home / ".fluxbox/overlay", "background: none\n"); // no box about a missing wallpaper tool
         std::vector<std::string> Command{"env", "HOME=" + Home.string()};
         Command.insert(Command.end(), C.Manager.begin(), C.Manager.end());
         X = std::make_unique<TXSession>(true, false, std::vector<std::string>{}, Command);
