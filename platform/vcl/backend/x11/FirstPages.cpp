@@ -5,7 +5,9 @@
 // A start from a CD waits mostly for what is read from it. Each page of the program touched for the first
 // time would otherwise bring in 128 KB around it, most of it code that the first frame never runs: the two
 // stretches are asked for at once, a read each, and the rest of the program then comes page by page as it
-// is touched.
+// is touched (code, on newer kernels, up to 128 KB from the page on). The first stretch counts too: the
+// read-ahead that brought it in has marked its first page after the header, whose first touch would
+// otherwise read the next 128 KB.
 
 #include <cstdint>
 #include <sys/mman.h>
@@ -32,7 +34,7 @@ __attribute__((constructor(101), section(".text.startup.first_pages"))) void Rea
     const auto End = reinterpret_cast<std::uintptr_t>(etext);
     Advise(Start, FrontEnd, MADV_WILLNEED);
     Advise(BackStart, End, MADV_WILLNEED);
-    Advise(FrontEnd, BackStart, MADV_RANDOM);
+    Advise(Start, BackStart, MADV_RANDOM);
 }
 
 } // namespace
