@@ -1059,7 +1059,7 @@ TEST_F(LauncherE2E, TheScaleAtEachResolutionIsTheSameWhicheverFontStandsIn) {
 // floats it lower; awesome places it beside the window already open): the area under the pointer hovers, to
 // the row, and its hint shows under the pointer. Moved while the pointer rests on it (another program moves
 // the manager's frame), the area now under the pointer hovers; dragged with the manager's modifier, it hovers
-// at its new place, and a message box comes centred over it there.
+// at its new place.
 TEST_F(LauncherE2E, HoverAndHintsWhereTheWindowManagerPutTheLauncher) {
     const fs::path I3Config = Root / "i3.config";
     WriteAll(I3Config, "# i3 config file (v4)\nfloating_modifier Mod1\n");
@@ -1067,15 +1067,14 @@ TEST_F(LauncherE2E, HoverAndHintsWhereTheWindowManagerPutTheLauncher) {
         const char* Name;
         std::vector<std::string> Manager;
         const char* DragKey;
-        bool PlacesBoxes;
     } Cases[] = {
-        {"openbox", {"openbox", "--sm-disable"}, "alt", false},
-        {"icewm", {"icewm"}, "alt", false},
-        {"i3", {"i3", "-c", I3Config.string()}, "alt", false},
-        {"awesome", {"awesome"}, "super", true},
-        {"fluxbox", {"fluxbox"}, "alt", false},
+        {"openbox", {"openbox", "--sm-disable"}, "alt"},
+        {"icewm", {"icewm"}, "alt"},
+        {"i3", {"i3", "-c", I3Config.string()}, "alt"},
+        {"awesome", {"awesome"}, "super"},
+        {"fluxbox", {"fluxbox"}, "alt"},
     };
-    const fs::path Medium = ScriptMedium(false);
+    const fs::path Medium = ScriptMedium(true);
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         // Each manager in a home of its own: awesome with its default configuration, whatever the user has.
@@ -1146,26 +1145,6 @@ TEST_F(LauncherE2E, HoverAndHintsWhereTheWindowManagerPutTheLauncher) {
             << "after the drag, at " << Dragged.X << "," << Dragged.Y;
         Over(Dragged, 330, 168);
         EXPECT_EQ(Hovers(Dragged, "quit"), "quit") << "after the drag";
-
-        // A message box (the setup package is missing) comes centred over the launcher where it now is, to
-        // a pixel, or to its frame where the manager puts the frame at the place asked for the box (i3); or
-        // on the screen where the manager places it (awesome: beside the other windows).
-        Over(Dragged, 200, 138);
-        X->Xdotool({"click", "1"});
-        std::optional<TWindowInfo> Box;
-        auto Placed = [&](const TWindowInfo& B) {
-            if (C.PlacesBoxes) return B.X >= 0 && B.Y >= 0 && B.X + B.Width <= 1024 && B.Y + B.Height <= 768;
-            int Left = 0, Top = 0;
-            std::istringstream(X->Helper({"frame-offset", B.Id})) >> Left >> Top;
-            return std::abs(B.X + B.Width / 2 - (Dragged.X + Width / 2)) <= 1 + Left &&
-                   std::abs(B.Y + B.Height / 2 - (Dragged.Y + Height / 2)) <= 1 + Top;
-        };
-        EXPECT_TRUE(WaitFor([&] { return (Box = Dialog()) && Placed(*Box); }, 5000))
-            << "the box at " << (Box ? Box->X : -1) << "," << (Box ? Box->Y : -1) << " "
-            << (Box ? Box->Width : 0) << "x" << (Box ? Box->Height : 0) << ", the launcher at " << Dragged.X
-            << "," << Dragged.Y;
-        X->Xdotool({"key", "Return"});
-        EXPECT_TRUE(WaitFor([&] { return !Dialog(); }, 5000)) << "the box closed";
 
         Launcher.Signal(SIGTERM);
         EXPECT_EQ(Launcher.Wait(5000), 0);

@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,33 +125,4 @@ TEST(X11Backend, TheKeyboardExtensionIsTakenUpAfterTheFirstFrame) {
     EXPECT_FALSE(Without.B->DetectableRepeat());
     X.Xdotool({"key", "Return"});
     EXPECT_EQ(Without.NextKey(), 13);
-}
-
-// A box goes as far from where it was centred as its owner went from where it asked to be (here another
-// program moved it), and no further than keeps it on the screen.
-TEST(X11Backend, ABoxGoesAsFarAsItsOwnerWentAndStaysOnTheScreen) {
-    TXSession X(false);
-    const struct {
-        int Dx, Dy;
-        int BoxX, BoxY;
-    } Cases[] = {
-        {0, 0, 342, 348},     // where it was centred
-        {50, 80, 392, 428},   // moved with its owner
-        {600, 500, 684, 696}, // at the right and bottom edges
-        {-400, -380, 0, 0},   // at the left and top edges
-    };
-    for (const auto& C : Cases) {
-        SCOPED_TRACE(std::to_string(C.Dx) + "," + std::to_string(C.Dy));
-        TBackendOn On(X);
-        X.Helper({"move-frame", std::to_string(On.W), std::to_string(C.Dx), std::to_string(C.Dy)});
-        const TNativeWindow Box =
-            On.B->CreateNativeWindow(TWindowKind::Dialog, Bounds(342, 348, 340, 72), "box", On.W);
-        On.B->ShowWindow(Box, true);
-        std::optional<TWindowInfo> Shown;
-        for (const TWindowInfo& W : X.Windows())
-            if (std::stoul(W.Id, nullptr, 0) == Box) Shown = W;
-        ASSERT_TRUE(Shown);
-        EXPECT_EQ(Shown->X, C.BoxX);
-        EXPECT_EQ(Shown->Y, C.BoxY);
-    }
 }

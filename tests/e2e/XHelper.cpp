@@ -205,34 +205,17 @@ int OrdinaryWindow(char** Args) {
         XNextEvent(D, &E);
 }
 
-// The window manager's frame around a window: its ancestor that is a child of the root (the window itself
-// without a manager).
-Window FrameOf(Window W) {
-    Window Root = 0, Parent = 0, *Children = nullptr;
+int MoveFrame(char** Args) {
+    Window W = std::strtoul(Args[0], nullptr, 0), Root = 0, Parent = 0, *Children = nullptr;
     unsigned Count = 0;
     for (; XQueryTree(D, W, &Root, &Parent, &Children, &Count); W = Parent) {
         if (Children) XFree(Children);
         if (Parent == Root) break;
     }
-    return W;
-}
-
-int MoveFrame(char** Args) {
-    const Window W = FrameOf(std::strtoul(Args[0], nullptr, 0));
     XWindowAttributes A{};
     if (!XGetWindowAttributes(D, W, &A)) return 1;
     XMoveWindow(D, W, A.x + std::atoi(Args[1]), A.y + std::atoi(Args[2]));
     XSync(D, False);
-    return 0;
-}
-
-// Where the window lies inside its frame: "left top".
-int FrameOffset(const char* Id) {
-    const Window W = std::strtoul(Id, nullptr, 0);
-    int X = 0, Y = 0;
-    Window Child;
-    if (!XTranslateCoordinates(D, W, FrameOf(W), 0, 0, &X, &Y, &Child)) return 1;
-    std::printf("%d %d\n", X, Y);
     return 0;
 }
 
@@ -312,8 +295,6 @@ int main(int argc, char** argv) {
         return OrdinaryWindow(argv + 2);
     else if (Cmd == "move-frame" && argc > 4)
         return MoveFrame(argv + 2);
-    else if (Cmd == "frame-offset" && argc > 2)
-        return FrameOffset(argv[2]);
     else if (Cmd == "grab")
         return Grab();
     else if (Cmd == "kill-client" && argc > 2)

@@ -146,8 +146,6 @@ class TX11Backend final : public TBackend {
     void ChooseVisual();
     int MapState(TNativeWindow W); // IsViewable and the like, or -1 when the server did not answer
     TNativeWindow MainWindow();
-    TNativeWindow TransientFor(const TWin& Win); // the window a box or hint is kept with
-    void FollowOwner(TNativeWindow W, TWin& Win);
     // The title rule: the main window is named with the application title.
     const std::string& WindowName(const TWin& Win) const;
     bool HasFocus(TNativeWindow W, const TWin& Win);

@@ -92,35 +92,12 @@ TNativeWindow TX11Backend::CreateNativeWindow(TWindowKind Kind, const TRect& Bou
                     reinterpret_cast<unsigned char*>(&Type), 1);
     // A window kept above the others is nobody's transient: fluxbox keeps a transient in its owner's layer,
     // and drops the state above from it.
-    TNativeWindow Transient = TransientFor(Win);
+    TNativeWindow Transient = Kind == TWindowKind::Dialog && !Owner ? MainWindow() : Owner;
     if (Kind != TWindowKind::Normal && Kind != TWindowKind::StayOnTop && Transient && Transient != Id)
         XSetTransientForHint(FDisplay, Id, Transient);
     SetSizeHints(Id, Bounds);
     SetNames(Id, Win);
     return Id;
-}
-
-TNativeWindow TX11Backend::TransientFor(const TWin& Win) {
-    return Win.Kind == TWindowKind::Dialog && !Win.Owner ? MainWindow() : Win.Owner;
-}
-
-// The toolkit centres a box where it put the program's windows; a window manager may have put its owner
-// elsewhere, or the user dragged it. The box goes as far as its owner went, and stays on the screen.
-void TX11Backend::FollowOwner(TNativeWindow W, TWin& Win) {
-    TWin* Owner = Find(TransientFor(Win));
-    if (!Owner || !Owner->Mapped) return;
-    const TPoint At = ScreenOrigin(TransientFor(Win));
-    const int Dx = At.X - Owner->Bounds.Left, Dy = At.Y - Owner->Bounds.Top;
-    if (Dx == 0 && Dy == 0) return;
-    const TSize Screen = ScreenSize();
-    auto OnScreen = [](int Pos, int Size, int Room) {
-        return Size > Room ? Pos : std::clamp(Pos, 0, Room - Size);
-    };
-    const TRect B = Win.Bounds;
-    Win.Bounds = Bounds(OnScreen(B.Left + Dx, B.Width(), Screen.cx),
-                        OnScreen(B.Top + Dy, B.Height(), Screen.cy), B.Width(), B.Height());
-    if (FTree) FTree->WindowMoved(W, Win.Bounds);
-    SetSizeHints(W, Win.Bounds);
 }
 
 void TX11Backend::SetSizeHints(TNativeWindow W, const TRect& Bounds) {
@@ -211,7 +188,6 @@ void TX11Backend::ShowWindow(TNativeWindow W, bool Visible) {
         // The window manager reads the state when the window is mapped, so it is set before.
         SetState(W, *Win);
         SetNames(W, *Win);
-        if (Win->Kind == TWindowKind::Dialog) FollowOwner(W, *Win);
         XMoveWindow(FDisplay, W, Win->Bounds.Left, Win->Bounds.Top);
         XMapRaised(FDisplay, W);
         // A frame presented before the map goes out with it: without a window manager the window shows it at
