@@ -6,7 +6,9 @@
 #include "vcl/Resources.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -18,18 +20,24 @@ unsigned ButtonMessage(int Button, TBackendEvent::TKind Kind, bool Double) {
     return Double ? Base + 2 : Base;
 }
 
-// As Windows' MulDiv: rounded half away from zero.
-int MulDivRounded(int Number, int Numerator, int Denominator) {
-    return static_cast<int>(std::lround(static_cast<double>(Number) * Numerator / Denominator));
+// As Windows' MulDiv: rounded half away from zero; a result beyond an int's range is held at its edge, as a
+// layout may give any int for a place or a size.
+int MulDivRounded(std::int64_t Number, int Numerator, int Denominator) {
+    const double Scaled = std::round(static_cast<double>(Number) * Numerator / Denominator);
+    return static_cast<int>(std::clamp<double>(Scaled, INT_MIN, INT_MAX));
+}
+
+int Held(std::int64_t V) {
+    return static_cast<int>(std::clamp<std::int64_t>(V, INT_MIN, INT_MAX));
 }
 
 void ScaleChildren(TWinControl& W, int M, int D) {
     for (int I = 0; I < W.ControlCount(); ++I) {
         TControl* C = W.Controls(I);
-        const int L = MulDivRounded(C->Left(), M, D), T = MulDivRounded(C->Top(), M, D);
-        const int R = MulDivRounded(C->Left() + C->Width(), M, D),
-                  B = MulDivRounded(C->Top() + C->Height(), M, D);
-        C->SetBounds(L, T, R - L, B - T);
+        const std::int64_t L = MulDivRounded(C->Left(), M, D), T = MulDivRounded(C->Top(), M, D);
+        const std::int64_t R = MulDivRounded(std::int64_t{C->Left()} + C->Width(), M, D),
+                           B = MulDivRounded(std::int64_t{C->Top()} + C->Height(), M, D);
+        C->SetBounds(Held(L), Held(T), Held(R - L), Held(B - T));
         if (auto* Inner = dynamic_cast<TWinControl*>(C)) ScaleChildren(*Inner, M, D);
     }
 }
