@@ -1,6 +1,8 @@
 #include "vcl/backend/headless/Headless.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 TNativeWindow THeadlessBackend::CreateNativeWindow(TWindowKind Kind, const TRect& Bounds,
@@ -153,29 +155,40 @@ std::uint32_t THeadlessBackend::SystemColor(int Index) {
     return It != FColors.end() ? It->second : TBackend::SystemColor(Index);
 }
 
-// Text: each byte a box of half the font's height wide, the line the height plus two.
+// Text: each byte a box of half the font's height wide, the line the height plus two; any height a layout
+// can give, held within an int.
+namespace {
+int Held(std::int64_t V) {
+    return static_cast<int>(std::clamp<std::int64_t>(V, INT_MIN, INT_MAX));
+}
+} // namespace
+
 int THeadlessBackend::CharWidth(const TFontSpec& Font) const {
-    return std::max(1, (std::abs(Font.Height) + 1) / 2);
+    return Held(std::max<std::int64_t>(1, (std::abs(std::int64_t{Font.Height}) + 1) / 2));
 }
 int THeadlessBackend::LineHeight(const TFontSpec& Font) const {
-    return Font.Height < 0 ? -Font.Height + 2 : std::max(Font.Height, 1);
+    return Held(Font.Height < 0 ? 2 - std::int64_t{Font.Height} : std::max(Font.Height, 1));
 }
 
 TSize THeadlessBackend::MeasureText(const TFontSpec& Font, const std::string& Text) {
-    return {static_cast<int>(Text.size()) * CharWidth(Font), LineHeight(Font)};
+    return {Held(static_cast<std::int64_t>(Text.size()) * CharWidth(Font)), LineHeight(Font)};
 }
 
 void THeadlessBackend::DrawString(TPixelBuffer& Target, const TRect& Clip, TPoint Origin,
                                   const TFontSpec& Font, std::uint32_t Rgb, const std::string& Text) {
-    const int Cw = CharWidth(Font), Lh = LineHeight(Font);
+    const std::int64_t Cw = CharWidth(Font), Lh = LineHeight(Font);
     const TRect Area = IntersectRect(Clip, Bounds(0, 0, Target.Width, Target.Height));
+    const std::int64_t Top = std::max<std::int64_t>(Area.Top, std::int64_t{Origin.Y} + 1),
+                       Bottom = std::min<std::int64_t>(Area.Bottom, std::int64_t{Origin.Y} + Lh - 1);
     for (size_t I = 0; I < Text.size(); ++I) {
+        const std::int64_t Left = std::int64_t{Origin.X} + static_cast<std::int64_t>(I) * Cw;
+        if (Left >= Area.Right) break;
         if (Text[I] == ' ') continue;
-        const TRect Box =
-            IntersectRect(Bounds(Origin.X + static_cast<int>(I) * Cw, Origin.Y + 1, Cw - 1, Lh - 2), Area);
-        for (int Y = Box.Top; Y < Box.Bottom; ++Y)
-            for (int X = Box.Left; X < Box.Right; ++X)
-                Target.At(X, Y) = Rgb;
+        const std::int64_t L = std::max<std::int64_t>(Area.Left, Left),
+                           R = std::min<std::int64_t>(Area.Right, Left + Cw - 1);
+        for (std::int64_t Y = Top; Y < Bottom; ++Y)
+            for (std::int64_t X = L; X < R; ++X)
+                Target.At(static_cast<int>(X), static_cast<int>(Y)) = Rgb;
     }
 }
 
