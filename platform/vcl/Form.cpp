@@ -27,17 +27,13 @@ int MulDivRounded(std::int64_t Number, int Numerator, int Denominator) {
     return static_cast<int>(std::clamp<double>(Scaled, INT_MIN, INT_MAX));
 }
 
-int Held(std::int64_t V) {
-    return static_cast<int>(std::clamp<std::int64_t>(V, INT_MIN, INT_MAX));
-}
-
 void ScaleChildren(TWinControl& W, int M, int D) {
     for (int I = 0; I < W.ControlCount(); ++I) {
         TControl* C = W.Controls(I);
         const std::int64_t L = MulDivRounded(C->Left(), M, D), T = MulDivRounded(C->Top(), M, D);
         const std::int64_t R = MulDivRounded(std::int64_t{C->Left()} + C->Width(), M, D),
                            B = MulDivRounded(std::int64_t{C->Top()} + C->Height(), M, D);
-        C->SetBounds(Held(L), Held(T), Held(R - L), Held(B - T));
+        C->SetBounds(ClampToInt(L), ClampToInt(T), ClampToInt(R - L), ClampToInt(B - T));
         if (auto* Inner = dynamic_cast<TWinControl*>(C)) ScaleChildren(*Inner, M, D);
     }
 }

@@ -8,6 +8,10 @@
 #include <unistd.h>
 #endif
 
+int ClampToInt(std::int64_t V) {
+    return static_cast<int>(std::clamp<std::int64_t>(V, INT32_MIN, INT32_MAX));
+}
+
 TRect Bounds(int Left, int Top, int Width, int Height) {
     return TRect{Left, Top, Left + Width, Top + Height};
 }

@@ -28,6 +28,8 @@ struct TRect {
 TRect Bounds(int Left, int Top, int Width, int Height);
 TRect IntersectRect(const TRect& A, const TRect& B);
 TRect UnionRect(const TRect& A, const TRect& B); // an empty rectangle does not count
+// V held within an int's range, at the nearer edge.
+int ClampToInt(std::int64_t V);
 
 // A colour as Windows stores it: 0x00BBGGRR; negative values name system colours.
 using TColor = std::int32_t;

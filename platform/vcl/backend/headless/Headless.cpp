@@ -1,7 +1,6 @@
 #include "vcl/backend/headless/Headless.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 
@@ -157,21 +156,15 @@ std::uint32_t THeadlessBackend::SystemColor(int Index) {
 
 // Text: each byte a box of half the font's height wide, the line the height plus two; any height a layout
 // can give, held within an int.
-namespace {
-int Held(std::int64_t V) {
-    return static_cast<int>(std::clamp<std::int64_t>(V, INT_MIN, INT_MAX));
-}
-} // namespace
-
 int THeadlessBackend::CharWidth(const TFontSpec& Font) const {
-    return Held(std::max<std::int64_t>(1, (std::abs(std::int64_t{Font.Height}) + 1) / 2));
+    return ClampToInt(std::max<std::int64_t>(1, (std::abs(std::int64_t{Font.Height}) + 1) / 2));
 }
 int THeadlessBackend::LineHeight(const TFontSpec& Font) const {
-    return Held(Font.Height < 0 ? 2 - std::int64_t{Font.Height} : std::max(Font.Height, 1));
+    return ClampToInt(Font.Height < 0 ? 2 - std::int64_t{Font.Height} : std::max(Font.Height, 1));
 }
 
 TSize THeadlessBackend::MeasureText(const TFontSpec& Font, const std::string& Text) {
-    return {Held(static_cast<std::int64_t>(Text.size()) * CharWidth(Font)), LineHeight(Font)};
+    return {ClampToInt(static_cast<std::int64_t>(Text.size()) * CharWidth(Font)), LineHeight(Font)};
 }
 
 void THeadlessBackend::DrawString(TPixelBuffer& Target, const TRect& Clip, TPoint Origin,
