@@ -179,7 +179,7 @@ class TWin32Accessible final : public IAccessible {
     }
     HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* Focus) override {
         if (!Focus) return E_POINTER;
-        for (long Id = 1; Id <= ChildCount(); ++Id)
+        for (long Id = 1, N = ChildCount(); Id <= N; ++Id)
             if (Tree()->States(Node(Id)).Focused) {
                 Focus->vt = VT_I4;
                 Focus->lVal = Id;
@@ -239,7 +239,7 @@ class TWin32Accessible final : public IAccessible {
         if (!At) return E_POINTER;
         POINT P{X, Y};
         ScreenToClient(FWindow, &P);
-        for (long Id = 1; Id <= ChildCount(); ++Id)
+        for (long Id = 1, N = ChildCount(); Id <= N; ++Id)
             if (Tree()->Extents(Node(Id), false).Contains({static_cast<int>(P.x), static_cast<int>(P.y)})) {
                 At->vt = VT_I4;
                 At->lVal = Id;
